@@ -1,0 +1,6 @@
+// The table of the library linked into the program; for programs that link against it.
+#pragma once
+
+#include "ApiAdapter.h"
+
+ApiLoadResult linkedCorvaneLibrary();

@@ -1,0 +1,56 @@
+// The loader finds the library, reports one it cannot use, and never crashes on it.
+#include "ApiAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string besideTest(const char* file) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / file).string();
+}
+
+TEST(Loader, ResolvesEveryOperationOfTheSimulatedLibrary) {
+    const auto result = loadCorvaneLibraryByName();
+    ASSERT_NE(result.api, nullptr) << result.error;
+    EXPECT_TRUE(result.error.empty());
+#define EXPECT_RESOLVED(name) EXPECT_NE(result.api->name, nullptr) << #name;
+    CORVANE_OPERATIONS(EXPECT_RESOLVED)
+#undef EXPECT_RESOLVED
+}
+
+TEST(Loader, MissingFileIsAnErrorValue) {
+    const auto result = loadCorvaneLibraryFrom("/nonexistent/libCorvaneX.so");
+    EXPECT_EQ(result.api, nullptr);
+    EXPECT_NE(result.error.find("/nonexistent/libCorvaneX.so"), std::string::npos) << result.error;
+}
+
+TEST(Loader, LibraryLackingAnOperationNamesIt) {
+    const auto result = loadCorvaneLibraryFrom(besideTest("libpartial_corvane.so"));
+    EXPECT_EQ(result.api, nullptr);
+    EXPECT_NE(result.error.find("lacks the operation Corvane_CloseDevice"), std::string::npos)
+        << result.error;
+}
+
+TEST(ApiAdapter, WithoutALibraryEveryCallFailsQuietly) {
+    int loads = 0;
+    ApiAdapter adapter([&] {
+        ++loads;
+        return ApiLoadResult{nullptr, "no library"};
+    });
+    uint8_t buffer[4] = {};
+    uint32_t length = 4;
+    EXPECT_EQ(adapter.Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    adapter.Corvane_CloseDevice(0);
+    EXPECT_EQ(adapter.Corvane_SetDeviceNotify(0, "", nullptr), 0);
+    EXPECT_EQ(adapter.Corvane_ReadI2C(0, 0x50, 0, buffer), 0);
+    EXPECT_EQ(adapter.Corvane_StreamI2C(0, 1, buffer, 1, buffer), 0);
+    EXPECT_EQ(adapter.Corvane_ReadEEPROM(0, 1, 0, 4, buffer), 0);
+    EXPECT_EQ(adapter.Corvane_MemReadAddr0(0, buffer, &length), 0);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(adapter.loadError(), "no library");
+    EXPECT_EQ(loads, 1) << "the library is looked for once, at the first call";
+}
+
+} // namespace

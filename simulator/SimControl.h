@@ -1,0 +1,75 @@
+// Reading and changing the simulated adapter's state: the plug, the fitted chip and
+// its contents, the evaluation board and the fault injections. The control command
+// corvanex-sim and the tests use it; running programs see every change through the
+// library, which shares the same state folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvanex::sim {
+
+// Any failure to read or write the state folder (missing, unreadable or corrupt
+// state, bad argument). what() is a sentence for the user.
+class SimError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SimStatus {
+    bool plugged = false;
+    int chipType = 1;             // EEPROM type number 0..12 of the fitted chip
+    uint32_t chipCapacity = 0;    // bytes
+    uint8_t leds = 0;             // last byte latched by a MEM write
+    uint8_t switches = 0xFF;      // the DIP switches, as a MEM read returns them
+    uint32_t i2cClockHz = 0;      // 0: wire timing off
+    uint32_t failTransfers = 0;   // transfers still to fail
+    bool failNextOpen = false;
+    std::optional<uint32_t> shortCount; // count the next EPP/MEM transfer will report
+    uint8_t eppAddress = 0;       // the EPP RAM's address register
+};
+
+class SimControl {
+public:
+    // The folder named by $CORVANEX_SIM_STATE_DIR, else corvanex-sim under
+    // $XDG_RUNTIME_DIR, else under $XDG_STATE_HOME or ~/.local/state.
+    static std::filesystem::path defaultStateDir();
+
+    explicit SimControl(std::filesystem::path stateDir = defaultStateDir());
+
+    const std::filesystem::path& stateDir() const { return dir_; }
+
+    // A fresh state: plugged in, a 24C02 erased to FFH, switches FFH, LEDs 00H,
+    // EPP RAM zero, timing off, no faults. Creates the folder if needed.
+    void reset();
+
+    SimStatus status() const;
+
+    void plug();
+    void unplug();
+
+    // Fits a chip of the given type (0..12); its contents start erased (FFH).
+    void setChipType(int type);
+    void setSwitches(uint8_t switches);
+    // I2C clock for wire timing (100000 or 400000), 0 to turn timing off.
+    void setTiming(uint32_t i2cClockHz);
+
+    void failNextTransfers(uint32_t count);
+    void failNextOpen();
+    // The next EPP/MEM transfer reports this count (when below the count asked).
+    void shortenNextCount(uint32_t count);
+    void clearFaults();
+
+    std::vector<uint8_t> readChip() const;          // the whole image of the fitted chip
+    void writeChip(const std::vector<uint8_t>& image); // size must equal the capacity
+    std::vector<uint8_t> readEppRam() const;         // 256 bytes
+
+private:
+    std::filesystem::path dir_;
+};
+
+} // namespace corvanex::sim

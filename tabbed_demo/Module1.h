@@ -1,0 +1,63 @@
+// The tabbed demo's program-wide state and its hex text conversions: the connection
+// (device index, open flag), the chosen EEPROM type, and the adapter every handler
+// calls through.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class Adapter;
+
+namespace Module1 {
+
+// -1 (true) while the adapter is open, 0 (false) otherwise.
+inline constexpr int16_t True = -1;
+inline constexpr int16_t False = 0;
+
+extern int32_t DevIndex;   // 0 from Load on
+extern int16_t DevOpened;  // True or False
+extern int32_t EepromType; // 0..12, the selected type option
+
+// The adapter of every library call: the library loaded by name at the first call.
+Adapter& adapter();
+// Tests: route the calls through another adapter (null restores the library).
+void setAdapter(Adapter* adapter);
+// Why the library could not be loaded, empty when it is usable; loads it if needed.
+QString libraryLoadError();
+
+// The transfer buffers hold this many bytes; no length above it is ever used.
+inline constexpr int32_t TransferBufferSize = 4096;
+struct TransferBuffer {
+    std::array<uint8_t, TransferBufferSize> bytes{};
+};
+
+// Hex text to a number. Trims blanks from text in place; a non-digit restarts the
+// value from zero at its position. A value above 7FFFFFFFH sets *tooLarge (when
+// given) and gives 7FFFFFFFH, never a wrapped small number.
+int32_t HexTextToLong(QString& text, bool* tooLarge = nullptr);
+
+// Sets exactly length bytes of buffer (0 <= length <= TransferBufferSize): the
+// bytes of the valid pairs at positions 1-2, 3-4, ... in text order, then zeros.
+void HexTextToBytes(const QString& text, TransferBuffer& buffer, int32_t length);
+
+// 0..15 for a hex digit, 255 for anything else and for the empty text.
+uint8_t HexDigitValue(const QString& character);
+
+// Two upper-case hex digits.
+QString ByteToHex(uint8_t byte);
+
+// A length written back into a length field: upper-case hex, no leading zeros.
+QString LengthToHex(int32_t length);
+
+} // namespace Module1
+
+namespace Module1 {
+
+// Refusals of numbers the program cannot use (title "Parvex", warning icon): a
+// length the transfer buffers cannot hold, and an address too large for 32 bits.
+QString LengthLimitMessage();  // "长度超出范围，最大为1000H！"
+QString AddressLimitMessage(); // "地址超出范围，最大为7FFFFFFFH！"
+
+} // namespace Module1
