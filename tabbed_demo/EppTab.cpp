@@ -1,0 +1,257 @@
+// Tab 0: EPP data and address transfers, and the read and write routines that the
+// EPP and MEM buttons share.
+#include "EppTab.h"
+
+#include "MessageBoxGate.h"
+#include "Module1.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace ParallelPort {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+// Height of the tab control's strip of tabs, in twips.
+constexpr int TabStripTwips = 360;
+
+const QString ParvexTitle = QStringLiteral("Parvex");
+
+void warn(QWidget* parent, const QString& text, const QString& title = ParvexTitle) {
+    showMessageBox(parent, text, title, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+QString closedMessage() {
+    return QStringLiteral("设备未打开！");
+}
+
+// The tabbed demo looks at the low 16 bits of a result only.
+bool succeeded(CorvaneBool result) {
+    return static_cast<int16_t>(result & 0xFFFF) != 0;
+}
+
+// A Windows edit box hands its text over with CR LF line breaks; counting and pairing
+// the characters as it does keeps a pair that follows a line break whole.
+QString windowsText(const QPlainTextEdit* field) {
+    QString text = field->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+bool outOfRange(int32_t length, bool tooLarge) {
+    return tooLarge || length > Module1::TransferBufferSize;
+}
+
+template <typename W> W* placed(QWidget* parent, const char* name, const QRect& place) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(place);
+    return w;
+}
+
+} // namespace
+
+QRect twips(int left, int top, int width, int height) {
+    return QRect(left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
+                 height / TwipsPerPixel);
+}
+
+QRect frameTwips(int left, int top, int width, int height) {
+    return twips(left, top - TabStripTwips, width, height);
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* f = placed<QGroupBox>(parent, name, place);
+    f->setTitle(caption);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* l = placed<QLabel>(parent, name, place);
+    l->setText(caption);
+    return l;
+}
+
+QLineEdit* lineBox(QWidget* parent, const char* name, const QRect& place) {
+    return placed<QLineEdit>(parent, name, place);
+}
+
+QPlainTextEdit* dataBox(QWidget* parent, const char* name, const QRect& place) {
+    auto* box = placed<QPlainTextEdit>(parent, name, place);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* b = placed<QPushButton>(parent, name, place);
+    b->setText(caption);
+    return b;
+}
+
+void read(QWidget* parent, const Read& how) {
+    // A run that lets events through may outlive the form; fields that are gone are
+    // simply not written.
+    const QPointer<QWidget> owner(parent);
+    const QPointer<QLineEdit> lengthField(how.lengthField);
+    const QPointer<QPlainTextEdit> dataField(how.dataField);
+
+    QString typed = how.lengthField->text();
+    bool tooLarge = false;
+    const int32_t length = Module1::HexTextToLong(typed, &tooLarge);
+    if (length <= 0) {
+        warn(parent, how.inputMessage);
+        return;
+    }
+    if (outOfRange(length, tooLarge)) {
+        warn(parent, Module1::LengthLimitMessage());
+        return;
+    }
+    if (Module1::DevOpened != Module1::True) {
+        warn(parent, closedMessage());
+        return;
+    }
+
+    Module1::TransferBuffer buffer;
+    uint32_t count = static_cast<uint32_t>(length);
+    const CorvaneBool result = (Module1::adapter().*how.operation)(
+        static_cast<uint32_t>(Module1::DevIndex), buffer.bytes.data(), &count);
+    bool ok = succeeded(result);
+    // Without a library nothing was read or counted: the zeros of the buffer show.
+    if (!ok && how.goOnWhenUncallable && !Module1::libraryLoadError().isEmpty())
+        ok = true;
+
+    // A count larger than the buffer cannot be true; show (and report) what it holds.
+    const uint32_t shown = std::min<uint32_t>(count, Module1::TransferBufferSize);
+    if (ok) {
+        QString text;
+        text.reserve(static_cast<qsizetype>(shown) * 3);
+        for (uint32_t i = 0; i < shown; ++i) {
+            if (how.yieldPerByte)
+                QCoreApplication::processEvents();
+            text += Module1::ByteToHex(buffer.bytes[i]);
+            text += QLatin1Char(' ');
+        }
+        if (dataField)
+            dataField->setPlainText(text);
+    } else {
+        warn(owner, how.failureMessage);
+    }
+    if (lengthField)
+        lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(shown)));
+}
+
+void write(QWidget* parent, const Write& how) {
+    const QPointer<QWidget> owner(parent);
+    const QPointer<QLineEdit> lengthField(how.lengthField);
+
+    QString typed = how.lengthField->text();
+    bool tooLarge = false;
+    int32_t length = Module1::HexTextToLong(typed, &tooLarge);
+    const QString data = windowsText(how.dataField);
+    if (length <= 0 || data.isEmpty()) {
+        warn(parent, how.inputMessage);
+        return;
+    }
+    // Only the whole pairs typed are sent, never a byte the user did not type.
+    const qsizetype pairs = data.size() / 2;
+    if (length > pairs)
+        length = static_cast<int32_t>(pairs);
+    if (outOfRange(length, tooLarge)) {
+        warn(parent, Module1::LengthLimitMessage());
+        return;
+    }
+
+    Module1::TransferBuffer buffer;
+    Module1::HexTextToBytes(data, buffer, length);
+    if (Module1::DevOpened != Module1::True) {
+        warn(parent, closedMessage(), how.closedTitle);
+        return;
+    }
+
+    uint32_t count = static_cast<uint32_t>(length);
+    const CorvaneBool result = (Module1::adapter().*how.operation)(
+        static_cast<uint32_t>(Module1::DevIndex), buffer.bytes.data(), &count);
+    if (!succeeded(result))
+        warn(owner, how.failureMessage);
+    if (lengthField)
+        lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(count)));
+}
+
+} // namespace ParallelPort
+
+using namespace ParallelPort;
+
+EppTab::EppTab(QWidget* parent) : QWidget(parent) {
+    Frame1 = frame(this, "Frame1", QStringLiteral("读写数据，API=EppReadData和EppWriteData"),
+                   frameTwips(600, 585, 6120, 2865));
+    Label1 =
+        label(Frame1, "Label1", QStringLiteral("EPP方式读数据: WR#=1, DS#=0, AS#=1, D0-D7=input"),
+              twips(405, 255, 4455, 180));
+    Label2 =
+        label(Frame1, "Label2", QStringLiteral("EPP方式写数据: WR#=0, DS#=0, AS#=1, D0-D7=output"),
+              twips(405, 540, 4575, 255));
+    Label4 = label(Frame1, "Label4", QStringLiteral("长度"), twips(405, 885, 495, 255));
+    eppLen0 = lineBox(Frame1, "eppLen0", twips(1035, 825, 1905, 375));
+    Label20 = label(Frame1, "Label20", QStringLiteral("(<1000H)"), twips(3015, 885, 855, 285));
+    Label3 = label(Frame1, "Label3", QStringLiteral("数据"), twips(390, 1335, 615, 255));
+    eppData0 = dataBox(Frame1, "eppData0", twips(1020, 1275, 4695, 1020));
+    eppRead0 = button(Frame1, "eppRead0", QStringLiteral("Read"), twips(3600, 2385, 975, 375));
+    eppWrite0 = button(Frame1, "eppWrite0", QStringLiteral("Write"), twips(4740, 2370, 975, 390));
+
+    Frame2 = frame(this, "Frame2", QStringLiteral("读写地址，API=EppReadAddr和EppWriteAddr"),
+                   frameTwips(600, 3660, 6120, 2865));
+    Label5 =
+        label(Frame2, "Label5", QStringLiteral("EPP方式读地址: WR#=1, DS#=1, AS#=0, D0-D7=input"),
+              twips(345, 285, 4455, 180));
+    Label6 =
+        label(Frame2, "Label6", QStringLiteral("EPP方式写地址: WR#=0, DS#=1, AS#=0, D0-D7=output"),
+              twips(345, 570, 4455, 180));
+    Label8 = label(Frame2, "Label8", QStringLiteral("长度"), twips(345, 900, 495, 255));
+    eppLen1 = lineBox(Frame2, "eppLen1", twips(1035, 855, 2415, 375));
+    Label21 = label(Frame2, "Label21", QStringLiteral("(<1000H)"), twips(3510, 930, 855, 285));
+    Label7 = label(Frame2, "Label7", QStringLiteral("数据"), twips(375, 1320, 615, 255));
+    eppData1 = dataBox(Frame2, "eppData1", twips(1035, 1305, 4695, 1025));
+    eppRead1 = button(Frame2, "eppRead1", QStringLiteral("Read"), twips(3660, 2400, 975, 375));
+    eppWrite1 = button(Frame2, "eppWrite1", QStringLiteral("Write"), twips(4755, 2400, 975, 375));
+
+    connect(eppRead0, &QPushButton::clicked, this, &EppTab::eppRead0_Click);
+    connect(eppWrite0, &QPushButton::clicked, this, &EppTab::eppWrite0_Click);
+    connect(eppRead1, &QPushButton::clicked, this, &EppTab::eppRead1_Click);
+    connect(eppWrite1, &QPushButton::clicked, this, &EppTab::eppWrite1_Click);
+}
+
+QList<QWidget*> EppTab::deviceControls() const {
+    return {eppRead0, eppWrite0, eppRead1, eppWrite1};
+}
+
+void EppTab::eppRead0_Click() {
+    ParallelPort::read(this,
+                       {&Adapter::Corvane_EppReadData, eppLen0, eppData0,
+                        QStringLiteral("请输入读取长度"), QStringLiteral("EPP方式读数据失败！ ")});
+}
+
+void EppTab::eppWrite0_Click() {
+    ParallelPort::write(this, {&Adapter::Corvane_EppWriteData, eppLen0, eppData0,
+                               QStringLiteral("请输入要写的数据,长度！"),
+                               QStringLiteral("EPP写数据块0失败！"), QStringLiteral("Parvex")});
+}
+
+void EppTab::eppRead1_Click() {
+    ParallelPort::read(this, {&Adapter::Corvane_EppReadAddr, eppLen1, eppData1,
+                              QStringLiteral("请输入读取数据的长度"),
+                              QStringLiteral("EPP读数据块1失败！ ")});
+}
+
+void EppTab::eppWrite1_Click() {
+    ParallelPort::write(this, {&Adapter::Corvane_EppWriteAddr, eppLen1, eppData1,
+                               QStringLiteral("请输入写数据和长度！"),
+                               QStringLiteral("EPP写数据块1失败！"), QStringLiteral("Parvex")});
+}

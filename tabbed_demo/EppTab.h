@@ -1,0 +1,100 @@
+// Tab 0, "EPP 并口": EPP data and address block transfers. Also what the parallel-port
+// tabs 0 and 1 share: one read and one write routine, each driven by a small
+// description of the button's operation, fields and messages, and their layout helpers.
+#pragma once
+
+#include "Adapter.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ParallelPort {
+
+using ReadOperation = CorvaneBool (Adapter::*)(uint32_t, uint8_t*, uint32_t*);
+using WriteOperation = CorvaneBool (Adapter::*)(uint32_t, const uint8_t*, uint32_t*);
+
+struct Read {
+    ReadOperation operation;
+    QLineEdit* lengthField;
+    QPlainTextEdit* dataField;
+    QString inputMessage;
+    QString failureMessage;
+    // Lets pending events run before each byte is shown (the window stays live
+    // during a long read).
+    bool yieldPerByte = false;
+    // When the library cannot be called at all, goes on as after a successful call.
+    bool goOnWhenUncallable = false;
+};
+
+struct Write {
+    WriteOperation operation;
+    QLineEdit* lengthField;
+    QPlainTextEdit* dataField;
+    QString inputMessage;
+    QString failureMessage;
+    QString closedTitle; // title of the "device not open" message
+};
+
+void read(QWidget* parent, const Read& how);
+void write(QWidget* parent, const Write& how);
+
+// A VB place in twips (15 to a pixel) as a Qt geometry.
+QRect twips(int left, int top, int width, int height);
+// The same for a frame lying on a tab: VB counts its top from the top of the whole
+// tab control, whose tab strip Qt draws outside the page.
+QRect frameTwips(int left, int top, int width, int height);
+
+// Controls named and placed as on the VB form.
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& place);
+QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& place);
+QLineEdit* lineBox(QWidget* parent, const char* name, const QRect& place);
+QPlainTextEdit* dataBox(QWidget* parent, const char* name, const QRect& place);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place);
+
+} // namespace ParallelPort
+
+class EppTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EppTab(QWidget* parent = nullptr);
+
+    // eppRead0, eppWrite0, eppRead1, eppWrite1: the ones enablebtn switches.
+    QList<QWidget*> deviceControls() const;
+
+    QGroupBox* Frame1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label4;
+    QLineEdit* eppLen0;
+    QLabel* Label20;
+    QLabel* Label3;
+    QPlainTextEdit* eppData0;
+    QPushButton* eppRead0;
+    QPushButton* eppWrite0;
+
+    QGroupBox* Frame2;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label8;
+    QLineEdit* eppLen1;
+    QLabel* Label21;
+    QLabel* Label7;
+    QPlainTextEdit* eppData1;
+    QPushButton* eppRead1;
+    QPushButton* eppWrite1;
+
+public slots:
+    void eppRead0_Click();
+    void eppWrite0_Click();
+    void eppRead1_Click();
+    void eppWrite1_Click();
+};
