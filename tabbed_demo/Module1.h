@@ -1,14 +1,17 @@
 // The tabbed demo's program-wide state and its hex text conversions: the connection
-// (device index, open flag), the chosen EEPROM type, and the adapter every handler
-// calls through.
+// (device index, open flag), the chosen EEPROM type, the adapter every handler calls
+// through, and the routine the library calls on a plug event.
 #pragma once
 
+#include <QEvent>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 
 class Adapter;
+class ApiAdapter;
+class QObject;
 
 namespace Module1 {
 
@@ -22,8 +25,10 @@ extern int32_t EepromType; // 0..12, the selected type option
 
 // The adapter of every library call: the library loaded by name at the first call.
 Adapter& adapter();
-// Tests: route the calls through another adapter (null restores the library).
-void setAdapter(Adapter* adapter);
+// Tests: route the calls through another adapter (null restores the library). When
+// that adapter wraps a loaded library, pass the library too so that its load error
+// can be told.
+void setAdapter(Adapter* adapter, ApiAdapter* library = nullptr);
 // Why the library could not be loaded, empty when it is usable; loads it if needed.
 QString libraryLoadError();
 
@@ -51,13 +56,28 @@ QString ByteToHex(uint8_t byte);
 // A length written back into a length field: upper-case hex, no leading zeros.
 QString LengthToHex(int32_t length);
 
-} // namespace Module1
-
-namespace Module1 {
-
 // Refusals of numbers the program cannot use (title "Parvex", warning icon): a
 // length the transfer buffers cannot hold, and an address too large for 32 bits.
 QString LengthLimitMessage();  // "长度超出范围，最大为1000H！"
 QString AddressLimitMessage(); // "地址超出范围，最大为7FFFFFFFH！"
+
+// The routine handed to Corvane_SetDeviceNotify. It runs on the library's thread and
+// only posts the event code to the notify target, on the user-interface thread.
+void NotifyRoutine(uint32_t eventCode);
+
+// Call on the user-interface thread before registering NotifyRoutine: the object that
+// receives each code as a DeviceNotifyEvent (null: codes are dropped).
+void setNotifyTarget(QObject* target);
+
+// A plug-event code on its way to the notify target.
+class DeviceNotifyEvent : public QEvent {
+public:
+    explicit DeviceNotifyEvent(uint32_t code) : QEvent(eventType()), code_(code) {}
+    uint32_t code() const { return code_; }
+    static QEvent::Type eventType();
+
+private:
+    uint32_t code_;
+};
 
 } // namespace Module1

@@ -1,0 +1,12 @@
+// Parvex_Tabs: the tabbed demo of the adapter.
+#include "frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    frmMain form;
+    form.Form_Load();
+    form.show();
+    return app.exec();
+}
