@@ -1,5 +1,9 @@
-// SimControl on the state folder (first outline).
+// SimControl: each change locks the state folder, reads it, changes it and writes back
+// only the file it changed.
 #include "SimControl.h"
+
+#include "ChipTypes.h"
+#include "StateStore.h"
 
 #include <cstdlib>
 
@@ -13,26 +17,121 @@ std::filesystem::path SimControl::defaultStateDir() {
     if (const char* dir = std::getenv("XDG_STATE_HOME"); dir && *dir)
         return std::filesystem::path(dir) / "corvanex-sim";
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local/state/corvanex-sim";
+    return std::filesystem::path(home && *home ? home : ".") / ".local/state/corvanex-sim";
 }
 
 SimControl::SimControl(std::filesystem::path stateDir) : dir_(std::move(stateDir)) {}
 
-static void notYet() { throw SimError("The simulated adapter's state store is not built yet."); }
+namespace {
 
-void SimControl::reset() { notYet(); }
-SimStatus SimControl::status() const { notYet(); return {}; }
-void SimControl::plug() { notYet(); }
-void SimControl::unplug() { notYet(); }
-void SimControl::setChipType(int) { notYet(); }
-void SimControl::setSwitches(uint8_t) { notYet(); }
-void SimControl::setTiming(uint32_t) { notYet(); }
-void SimControl::failNextTransfers(uint32_t) { notYet(); }
-void SimControl::failNextOpen() { notYet(); }
-void SimControl::shortenNextCount(uint32_t) { notYet(); }
-void SimControl::clearFaults() { notYet(); }
-std::vector<uint8_t> SimControl::readChip() const { notYet(); return {}; }
-void SimControl::writeChip(const std::vector<uint8_t>&) { notYet(); }
-std::vector<uint8_t> SimControl::readEppRam() const { notYet(); return {}; }
+template <class Change> void changeState(const std::filesystem::path& dir, Change&& change) {
+    StateFolder folder(dir);
+    AdapterState state = folder.readState();
+    change(state);
+    folder.writeState(state);
+}
+
+void setPlugged(const std::filesystem::path& dir, bool plugged) {
+    StateFolder folder(dir);
+    AdapterState state = folder.readState();
+    if (state.plugged == plugged)
+        return; // an adapter already in (or out) makes no event
+    state.plugged = plugged;
+    ++state.plugEvents;
+    folder.writeState(state);
+}
+
+} // namespace
+
+void SimControl::reset() {
+    StateFolder folder(dir_);
+    folder.reset();
+}
+
+SimStatus SimControl::status() const {
+    StateFolder folder(dir_);
+    const AdapterState state = folder.readState();
+    const ChipImage chip = folder.readChip();
+    SimStatus status;
+    status.plugged = state.plugged;
+    status.chipType = chip.type;
+    status.chipCapacity = static_cast<uint32_t>(chip.bytes.size());
+    status.leds = state.board.leds;
+    status.switches = state.board.switches;
+    status.i2cClockHz = state.i2cClockHz;
+    status.failTransfers = state.failTransfers;
+    status.failNextOpen = state.failNextOpen;
+    status.shortCount = state.shortCount;
+    status.eppAddress = state.board.eppAddress;
+    status.plugEvents = state.plugEvents;
+    return status;
+}
+
+void SimControl::plug() {
+    setPlugged(dir_, true);
+}
+void SimControl::unplug() {
+    setPlugged(dir_, false);
+}
+
+void SimControl::setChipType(int type) {
+    if (!isChipType(type))
+        throw SimError("The chip type must be a number from 0 to 12 (24C01 to 24C4096).");
+    StateFolder folder(dir_);
+    folder.readState(); // refuses a broken folder rather than fitting a chip into it
+    folder.writeChip(erasedChip(type));
+}
+
+void SimControl::setSwitches(uint8_t switches) {
+    changeState(dir_, [&](AdapterState& s) { s.board.switches = switches; });
+}
+
+void SimControl::setTiming(uint32_t i2cClockHz) {
+    if (i2cClockHz != 0 && (i2cClockHz < 1000 || i2cClockHz > 5000000))
+        throw SimError("The I2C clock must be 0 (timing off) or from 1 kHz to 5 MHz.");
+    changeState(dir_, [&](AdapterState& s) { s.i2cClockHz = i2cClockHz; });
+}
+
+void SimControl::failNextTransfers(uint32_t count) {
+    changeState(dir_, [&](AdapterState& s) { s.failTransfers = count; });
+}
+
+void SimControl::failNextOpen() {
+    changeState(dir_, [&](AdapterState& s) { s.failNextOpen = true; });
+}
+
+void SimControl::shortenNextCount(uint32_t count) {
+    changeState(dir_, [&](AdapterState& s) { s.shortCount = count; });
+}
+
+void SimControl::clearFaults() {
+    changeState(dir_, [&](AdapterState& s) {
+        s.failTransfers = 0;
+        s.failNextOpen = false;
+        s.shortCount.reset();
+    });
+}
+
+std::vector<uint8_t> SimControl::readChip() const {
+    StateFolder folder(dir_);
+    return folder.readChip().bytes;
+}
+
+void SimControl::writeChip(const std::vector<uint8_t>& image) {
+    StateFolder folder(dir_);
+    ChipImage chip = folder.readChip();
+    if (image.size() != chip.bytes.size())
+        throw SimError("The image has " + std::to_string(image.size()) + " bytes, but the fitted " +
+                       std::string(chipType(chip.type).name) + " holds " +
+                       std::to_string(chip.bytes.size()) + " bytes.");
+    chip.bytes = image;
+    folder.writeChip(chip);
+}
+
+std::vector<uint8_t> SimControl::readEppRam() const {
+    StateFolder folder(dir_);
+    const auto ram = folder.readState().board.eppRam;
+    return {ram.begin(), ram.end()};
+}
 
 } // namespace corvanex::sim

@@ -22,15 +22,16 @@ public:
 
 struct SimStatus {
     bool plugged = false;
-    int chipType = 1;             // EEPROM type number 0..12 of the fitted chip
-    uint32_t chipCapacity = 0;    // bytes
-    uint8_t leds = 0;             // last byte latched by a MEM write
-    uint8_t switches = 0xFF;      // the DIP switches, as a MEM read returns them
-    uint32_t i2cClockHz = 0;      // 0: wire timing off
-    uint32_t failTransfers = 0;   // transfers still to fail
+    int chipType = 1;           // EEPROM type number 0..12 of the fitted chip
+    uint32_t chipCapacity = 0;  // bytes
+    uint8_t leds = 0;           // last byte latched by a MEM write
+    uint8_t switches = 0xFF;    // the DIP switches, as a MEM read returns them
+    uint32_t i2cClockHz = 0;    // 0: wire timing off
+    uint32_t failTransfers = 0; // transfers still to fail
     bool failNextOpen = false;
     std::optional<uint32_t> shortCount; // count the next EPP/MEM transfer will report
-    uint8_t eppAddress = 0;       // the EPP RAM's address register
+    uint8_t eppAddress = 0;             // the EPP RAM's address register
+    uint64_t plugEvents = 0;            // plug changes so far (attach and removal alternate)
 };
 
 class SimControl {
@@ -64,9 +65,9 @@ public:
     void shortenNextCount(uint32_t count);
     void clearFaults();
 
-    std::vector<uint8_t> readChip() const;          // the whole image of the fitted chip
+    std::vector<uint8_t> readChip() const;             // the whole image of the fitted chip
     void writeChip(const std::vector<uint8_t>& image); // size must equal the capacity
-    std::vector<uint8_t> readEppRam() const;         // 256 bytes
+    std::vector<uint8_t> readEppRam() const;           // 256 bytes
 
 private:
     std::filesystem::path dir_;

@@ -1,9 +1,8 @@
-// corvanex-sim: the control command of the simulated adapter (first outline).
-#include "SimControl.h"
+// corvanex-sim: the control command of the simulated adapter.
+#include "ControlCommand.h"
 
-#include <cstdio>
+#include <iostream>
 
-int main() {
-    std::fputs("corvanex-sim: not built yet\n", stderr);
-    return 1;
+int main(int argc, char** argv) {
+    return corvanex::sim::runControlCommand({argv + 1, argv + argc}, std::cout, std::cerr);
 }

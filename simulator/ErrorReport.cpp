@@ -1,0 +1,19 @@
+// One line on stderr per new error of the library.
+#include "ErrorReport.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace corvanex::sim {
+
+void reportError(const std::string& message) {
+    static auto* mutex = new std::mutex; // never destroyed: the notify thread may report at exit
+    static auto* last = new std::string;
+    std::lock_guard lock(*mutex);
+    if (*last == message)
+        return;
+    *last = message;
+    std::fprintf(stderr, "libCorvaneX: %s\n", message.c_str());
+}
+
+} // namespace corvanex::sim

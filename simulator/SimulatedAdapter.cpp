@@ -1,0 +1,198 @@
+// The rules of the simulated adapter's operations.
+//
+// Every transfer, in this order: a device index other than 0 or a bad argument (a null
+// buffer with a length) fails with nothing done; the state folder is locked and read; a
+// transfer without an open connection in this process, or after the adapter was pulled
+// out since the open, fails; a pending "fail the next N transfers" takes one and fails;
+// then the transfer runs, the changed files are committed, the lock is released, and
+// only then, with wire timing on, the call sleeps for as long as the wire would take.
+#include "SimulatedAdapter.h"
+
+#include "ChipTypes.h"
+#include "EepromChip.h"
+#include "I2cBus.h"
+#include "I2cMaster.h"
+#include "NotifyThread.h"
+#include "SimControl.h"
+#include "StateStore.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace corvanex::sim {
+
+namespace {
+constexpr CorvaneHandle openHandle = 1;
+}
+
+SimulatedAdapter& SimulatedAdapter::instance() {
+    // Never destroyed: the notify thread's routine may still call in during exit.
+    static auto* adapter = new SimulatedAdapter;
+    return *adapter;
+}
+
+CorvaneHandle SimulatedAdapter::open(uint32_t devIndex) {
+    if (devIndex != 0)
+        return CORVANE_INVALID_HANDLE;
+    std::lock_guard guard(mutex_);
+    const auto dir = SimControl::defaultStateDir();
+    StateFolder folder(dir);
+    AdapterState state = folder.readState();
+    folder.readChip(); // a missing or corrupt chip image fails the open, not a later read
+    if (!state.plugged)
+        return CORVANE_INVALID_HANDLE;
+    if (state.failNextOpen) {
+        state.failNextOpen = false;
+        folder.writeState(state);
+        return CORVANE_INVALID_HANDLE;
+    }
+    connection_ = Connection{dir, state.plugEvents};
+    return openHandle;
+}
+
+void SimulatedAdapter::close(uint32_t devIndex) {
+    if (devIndex != 0)
+        return;
+    std::lock_guard guard(mutex_);
+    connection_.reset();
+}
+
+bool SimulatedAdapter::setNotify(uint32_t devIndex, CorvaneNotifyRoutine routine) {
+    if (devIndex != 0)
+        return false;
+    if (!routine) {
+        Notifier::instance().stop();
+        return true;
+    }
+    const auto dir = SimControl::defaultStateDir();
+    AdapterState state;
+    {
+        StateFolder folder(dir);
+        state = folder.readState();
+    }
+    Notifier::instance().start(dir, state.plugEvents, state.plugged, routine);
+    return true;
+}
+
+template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body&& body) {
+    if (devIndex != 0)
+        return false;
+    std::chrono::nanoseconds wireTime{0};
+    bool ok = false;
+    {
+        std::lock_guard guard(mutex_);
+        const auto dir = SimControl::defaultStateDir();
+        StateFolder folder(dir);
+        AdapterState state = folder.readState();
+        if (!connection_ || connection_->dir != dir || !state.plugged ||
+            state.plugEvents != connection_->plugEvents)
+            return false;
+        if (state.failTransfers > 0) {
+            --state.failTransfers;
+            folder.writeState(state);
+            return false;
+        }
+        ChipImage image = folder.readChip();
+        EepromChip chip(image.type, std::move(image.bytes));
+        I2cBus bus;
+        bus.attach(chip);
+        ok = body(bus);
+        // Committed once per call, also after a failure: pages written before a NAK stay
+        // written, as on a real bus.
+        if (chip.modified())
+            folder.writeChip({chip.type(), chip.takeMemory()});
+        wireTime = bus.wireTime(state.i2cClockHz);
+    }
+    if (wireTime.count() > 0)
+        std::this_thread::sleep_for(wireTime);
+    return ok;
+}
+
+bool SimulatedAdapter::readI2C(uint32_t devIndex, uint8_t device7, uint8_t cell, uint8_t* out) {
+    if (!out)
+        return false;
+    return i2cTransfer(devIndex,
+                       [&](I2cBus& bus) { return i2c::readByte(bus, device7, cell, *out); });
+}
+
+bool SimulatedAdapter::writeI2C(uint32_t devIndex, uint8_t device7, uint8_t cell, uint8_t value) {
+    return i2cTransfer(devIndex,
+                       [&](I2cBus& bus) { return i2c::writeByte(bus, device7, cell, value); });
+}
+
+bool SimulatedAdapter::streamI2C(uint32_t devIndex, uint32_t writeLength,
+                                 const uint8_t* writeBuffer, uint32_t readLength,
+                                 uint8_t* readBuffer) {
+    if ((writeLength > 0 && !writeBuffer) || (readLength > 0 && !readBuffer))
+        return false;
+    return i2cTransfer(devIndex, [&](I2cBus& bus) {
+        return i2c::stream(bus, writeLength, writeBuffer, readLength, readBuffer);
+    });
+}
+
+bool SimulatedAdapter::readEeprom(uint32_t devIndex, uint32_t type, uint32_t start, uint32_t length,
+                                  uint8_t* buffer) {
+    if (!isChipType(type) || (length > 0 && !buffer))
+        return false;
+    return i2cTransfer(devIndex, [&](I2cBus& bus) {
+        return i2c::readEeprom(bus, chipType(static_cast<int>(type)), start, length, buffer);
+    });
+}
+
+bool SimulatedAdapter::writeEeprom(uint32_t devIndex, uint32_t type, uint32_t start,
+                                   uint32_t length, const uint8_t* buffer) {
+    if (!isChipType(type) || (length > 0 && !buffer))
+        return false;
+    return i2cTransfer(devIndex, [&](I2cBus& bus) {
+        return i2c::writeEeprom(bus, chipType(static_cast<int>(type)), start, length, buffer);
+    });
+}
+
+bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool write, uint8_t* buffer,
+                                uint32_t* length) {
+    if (!length)
+        return false;
+    const uint32_t asked = *length;
+    *length = 0; // nothing transferred, unless the transfer below takes place
+    if (devIndex != 0 || (asked > 0 && !buffer))
+        return false;
+    std::lock_guard guard(mutex_);
+    const auto dir = SimControl::defaultStateDir();
+    StateFolder folder(dir);
+    const AdapterState before = folder.readState();
+    AdapterState state = before;
+    if (!connection_ || connection_->dir != dir || !state.plugged ||
+        state.plugEvents != connection_->plugEvents)
+        return false;
+    if (state.failTransfers > 0) {
+        --state.failTransfers;
+        folder.writeState(state);
+        return false;
+    }
+    uint32_t count = asked;
+    if (state.shortCount) {
+        count = std::min(count, *state.shortCount);
+        state.shortCount.reset();
+    }
+    if (write)
+        writeCycles(state.board, cycle, buffer, count);
+    else
+        readCycles(state.board, cycle, buffer, count);
+    if (state != before)
+        folder.writeState(state);
+    *length = count;
+    return true;
+}
+
+bool SimulatedAdapter::parallelRead(uint32_t devIndex, ParallelCycle cycle, uint8_t* buffer,
+                                    uint32_t* length) {
+    return parallel(devIndex, cycle, false, buffer, length);
+}
+
+bool SimulatedAdapter::parallelWrite(uint32_t devIndex, ParallelCycle cycle, const uint8_t* buffer,
+                                     uint32_t* length) {
+    // writeCycles only reads the buffer.
+    return parallel(devIndex, cycle, true, const_cast<uint8_t*>(buffer), length);
+}
+
+} // namespace corvanex::sim

@@ -1,0 +1,342 @@
+// Reading and writing the state folder's files.
+#include "StateStore.h"
+
+#include "ChipTypes.h"
+#include "Crc32.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace corvanex::sim {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char stateMagic[] = "corvanex-sim-state 1";
+constexpr char chipMagic[8] = {'C', 'V', 'X', 'C', 'H', 'I', 'P', '1'};
+constexpr size_t chipHeaderSize = sizeof chipMagic + 4 + 4; // magic, type, capacity
+constexpr char resetHint[] = " Run \"corvanex-sim reset\" to start over (this erases the chip).";
+
+std::string systemError(const std::string& what, const fs::path& path, int error) {
+    return what + " " + path.string() + ": " + std::strerror(error) + ".";
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The file's bytes, or nothing when it does not exist.
+std::optional<std::vector<uint8_t>> readFile(const fs::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() + 4096); // the file grew meanwhile; read to its end
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void writeAll(int fd, const uint8_t* data, size_t size, const fs::path& path) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SimError(systemError("Cannot write the simulated adapter's file", path, errno));
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Replaces the file whole: a reader, or a process after a crash, sees the old or the new
+// bytes, never a mixture.
+void replaceFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (fd.get() < 0)
+            throw SimError(systemError("Cannot write the simulated adapter's file", temp, errno));
+        writeAll(fd.get(), bytes.data(), bytes.size(), temp);
+        if (::fsync(fd.get()) != 0)
+            throw SimError(systemError("Cannot write the simulated adapter's file", temp, errno));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        throw SimError(systemError("Cannot write the simulated adapter's file", path, errno));
+    FileDescriptor dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get()); // makes the rename itself last
+}
+
+void putLe32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t getLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string hex(uint32_t value, int digits) {
+    static constexpr char digitChars[] = "0123456789ABCDEF";
+    std::string text(digits, '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[i] = digitChars[value & 0xF];
+    return text;
+}
+
+std::vector<uint8_t> formatState(const AdapterState& s) {
+    std::ostringstream out;
+    out << stateMagic << '\n'
+        << "plugged " << (s.plugged ? 1 : 0) << '\n'
+        << "plug-events " << s.plugEvents << '\n'
+        << "i2c-clock-hz " << s.i2cClockHz << '\n'
+        << "fail-transfers " << s.failTransfers << '\n'
+        << "fail-open " << (s.failNextOpen ? 1 : 0) << '\n'
+        << "short-count " << (s.shortCount ? std::to_string(*s.shortCount) : "none") << '\n'
+        << "leds " << hex(s.board.leds, 2) << '\n'
+        << "switches " << hex(s.board.switches, 2) << '\n'
+        << "epp-address " << hex(s.board.eppAddress, 2) << '\n'
+        << "epp-ram ";
+    for (uint8_t b : s.board.eppRam)
+        out << hex(b, 2);
+    out << '\n';
+    std::string text = out.str();
+    text += "crc32c " + hex(crc32c(text.data(), text.size()), 8) + '\n';
+    return {text.begin(), text.end()};
+}
+
+class StateParser {
+public:
+    StateParser(std::string_view text, const fs::path& path) : text_(text), path_(&path) {}
+
+    std::string_view line() {
+        const size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            corrupt("it ends early");
+        std::string_view l = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        return l;
+    }
+    std::string_view value(std::string_view key) {
+        std::string_view l = line();
+        if (l.size() <= key.size() || l.substr(0, key.size()) != key || l[key.size()] != ' ')
+            corrupt("the line \"" + std::string(key) + "\" is missing");
+        return l.substr(key.size() + 1);
+    }
+    template <class T> T number(std::string_view key, T max, int base = 10) {
+        std::string_view v = value(key);
+        T result{};
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), result, base);
+        if (ec != std::errc() || end != v.data() + v.size() || result > max || result < T{})
+            corrupt("the value of \"" + std::string(key) + "\" is not valid");
+        return result;
+    }
+    bool atEnd() const { return pos_ == text_.size(); }
+
+    [[noreturn]] void corrupt(const std::string& why) const {
+        throw SimError("The simulated adapter's state file " + path_->string() + " is corrupt (" +
+                       why + ")." + resetHint);
+    }
+
+private:
+    std::string_view text_;
+    const fs::path* path_;
+    size_t pos_ = 0;
+};
+
+AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    StateParser p(text, path);
+    const size_t crcLine = text.rfind("crc32c ");
+    if (crcLine == std::string_view::npos || (crcLine > 0 && text[crcLine - 1] != '\n'))
+        p.corrupt("its checksum is missing");
+    {
+        StateParser tail(text.substr(crcLine), path);
+        const auto stored = tail.number<uint32_t>("crc32c", UINT32_MAX, 16);
+        if (!tail.atEnd() || stored != crc32c(text.data(), crcLine))
+            p.corrupt("its checksum does not match");
+    }
+    if (p.line() != stateMagic)
+        p.corrupt("it is not a state file of this version");
+    AdapterState s;
+    s.plugged = p.number<int>("plugged", 1) == 1;
+    s.plugEvents = p.number<uint64_t>("plug-events", UINT64_MAX);
+    s.i2cClockHz = p.number<uint32_t>("i2c-clock-hz", UINT32_MAX);
+    s.failTransfers = p.number<uint32_t>("fail-transfers", UINT32_MAX);
+    s.failNextOpen = p.number<int>("fail-open", 1) == 1;
+    {
+        StateParser copy = p;
+        if (copy.value("short-count") == "none")
+            p = copy;
+        else
+            s.shortCount = p.number<uint32_t>("short-count", UINT32_MAX);
+    }
+    s.board.leds = p.number<uint8_t>("leds", 0xFF, 16);
+    s.board.switches = p.number<uint8_t>("switches", 0xFF, 16);
+    s.board.eppAddress = p.number<uint8_t>("epp-address", 0xFF, 16);
+    const std::string_view ram = p.value("epp-ram");
+    if (ram.size() != 2 * s.board.eppRam.size())
+        p.corrupt("the EPP RAM is not 256 bytes");
+    for (size_t i = 0; i < s.board.eppRam.size(); ++i) {
+        const auto [end, ec] =
+            std::from_chars(ram.data() + 2 * i, ram.data() + 2 * i + 2, s.board.eppRam[i], 16);
+        if (ec != std::errc() || end != ram.data() + 2 * i + 2)
+            p.corrupt("the EPP RAM is not valid");
+    }
+    p.line(); // the checksum, verified above
+    if (!p.atEnd())
+        p.corrupt("it goes on after its checksum");
+    return s;
+}
+
+std::vector<uint8_t> formatChip(const ChipImage& chip) {
+    std::vector<uint8_t> out(chipMagic, chipMagic + sizeof chipMagic);
+    out.reserve(chipHeaderSize + chip.bytes.size() + 4);
+    putLe32(out, static_cast<uint32_t>(chip.type));
+    putLe32(out, static_cast<uint32_t>(chip.bytes.size()));
+    out.insert(out.end(), chip.bytes.begin(), chip.bytes.end());
+    putLe32(out, crc32c(out.data(), out.size()));
+    return out;
+}
+
+} // namespace
+
+ChipImage erasedChip(int type) {
+    return {type, std::vector<uint8_t>(chipType(type).capacity, 0xFF)};
+}
+
+StateFolder::StateFolder(const fs::path& dir) : dir_(dir) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec)
+        throw SimError("Cannot create the simulated adapter's state folder " + dir_.string() +
+                       ": " + ec.message() + ".");
+    // Read-only, so that taking the lock wakes no one watching the folder for changes.
+    const fs::path lockPath = dir_ / "lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0)
+        throw SimError(
+            systemError("Cannot open the simulated adapter's lock file", lockPath, errno));
+    while (::flock(lockFd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(lockFd_);
+            throw SimError(
+                systemError("Cannot lock the simulated adapter's state folder", dir_, error));
+        }
+    }
+    // First use: a folder with neither file gets the default state. One file without the
+    // other is an error (readState or readChip says which), so a chip is never wiped here.
+    if (!fs::exists(statePath(), ec) && !fs::exists(chipPath(), ec)) {
+        try {
+            writeChip(erasedChip(1));
+            writeState(AdapterState{});
+        } catch (...) {
+            ::close(lockFd_);
+            throw;
+        }
+    }
+}
+
+StateFolder::~StateFolder() {
+    ::close(lockFd_); // releases the lock
+}
+
+AdapterState StateFolder::readState() const {
+    const fs::path path = statePath();
+    const auto bytes = readFile(path);
+    if (!bytes)
+        throw SimError("The simulated adapter's state file " + path.string() + " is missing." +
+                       resetHint);
+    return parseState(*bytes, path);
+}
+
+void StateFolder::writeState(const AdapterState& state) const {
+    replaceFile(statePath(), formatState(state));
+}
+
+ChipImage StateFolder::readChip() const {
+    const fs::path path = chipPath();
+    auto bytes = readFile(path);
+    if (!bytes)
+        throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
+                       resetHint);
+    const auto corrupt = [&](const char* why) {
+        return SimError("The simulated adapter's chip image " + path.string() + " is corrupt (" +
+                        why + ")." + resetHint);
+    };
+    const std::vector<uint8_t>& b = *bytes;
+    if (b.size() < chipHeaderSize + 4 || std::memcmp(b.data(), chipMagic, sizeof chipMagic) != 0)
+        throw corrupt("it is not a chip image of this version");
+    const uint32_t type = getLe32(b.data() + 8);
+    const uint32_t capacity = getLe32(b.data() + 12);
+    if (!isChipType(type) || capacity != chipType(static_cast<int>(type)).capacity)
+        throw corrupt("its chip type is not valid");
+    if (b.size() != chipHeaderSize + capacity + 4)
+        throw corrupt("its size does not match the chip");
+    if (getLe32(b.data() + b.size() - 4) != crc32c(b.data(), b.size() - 4))
+        throw corrupt("its checksum does not match");
+    ChipImage chip;
+    chip.type = static_cast<int>(type);
+    bytes->resize(b.size() - 4);
+    bytes->erase(bytes->begin(), bytes->begin() + chipHeaderSize);
+    chip.bytes = std::move(*bytes);
+    return chip;
+}
+
+void StateFolder::writeChip(const ChipImage& chip) const {
+    replaceFile(chipPath(), formatChip(chip));
+}
+
+void StateFolder::reset() {
+    AdapterState fresh;
+    try {
+        const AdapterState old = readState();
+        fresh.plugEvents = old.plugEvents + (old.plugged ? 0 : 1);
+    } catch (const SimError&) {
+        // Nothing to go on from: the count starts again.
+    }
+    writeChip(erasedChip(1));
+    writeState(fresh);
+}
+
+} // namespace corvanex::sim

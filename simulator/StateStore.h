@@ -1,0 +1,69 @@
+// The state folder that every process using the simulated adapter shares: the adapter's
+// settings, plug state and plug events, fault injections and evaluation board in the
+// text file "state", the fitted chip's type and contents in the binary file "chip.bin".
+// Each file ends in a CRC-32C of the rest and is replaced whole (temp file, fsync,
+// rename), under an flock on the file "lock", so a process killed at any moment leaves
+// either the old or the new file. No call writes both files, so they cannot disagree.
+#pragma once
+
+#include "EvalBoard.h"
+#include "SimControl.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace corvanex::sim {
+
+struct AdapterState {
+    bool plugged = true;
+    // Plug changes so far. Attaching and removing alternate, so this count and `plugged`
+    // are the whole ordered event log: event n left the adapter pluggedAfter(n).
+    uint64_t plugEvents = 0;
+    uint32_t i2cClockHz = 0; // 0: wire timing off
+    uint32_t failTransfers = 0;
+    bool failNextOpen = false;
+    std::optional<uint32_t> shortCount;
+    BoardState board;
+
+    bool pluggedAfter(uint64_t event) const { return plugged != (((plugEvents - event) & 1) != 0); }
+    bool operator==(const AdapterState&) const = default;
+};
+
+struct ChipImage {
+    int type = 1;
+    std::vector<uint8_t> bytes; // the type's capacity
+};
+
+ChipImage erasedChip(int type);
+
+// The state folder, locked for as long as the object lives. Opening it creates the folder
+// and, when it holds neither file, the default state (plugged in, an erased 24C02). One
+// file without the other, an unreadable or a corrupt file throws SimError, never starts
+// over: only reset() does.
+class StateFolder {
+public:
+    explicit StateFolder(const std::filesystem::path& dir);
+    ~StateFolder();
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+    AdapterState readState() const;
+    void writeState(const AdapterState& state) const;
+    ChipImage readChip() const;
+    void writeChip(const ChipImage& chip) const;
+
+    // The default state and an erased 24C02; the plug event count goes on from
+    // the old state when it can be read, so running programs see the adapter's return.
+    void reset();
+
+    std::filesystem::path statePath() const { return dir_ / "state"; }
+    std::filesystem::path chipPath() const { return dir_ / "chip.bin"; }
+
+private:
+    std::filesystem::path dir_;
+    int lockFd_ = -1;
+};
+
+} // namespace corvanex::sim
