@@ -1,0 +1,74 @@
+// Conversions between Qt's Unicode texts and GBK byte strings through iconv.
+#include "AnsiText.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// Runs one iconv conversion; on a character it cannot convert it writes '?' (in the
+// target encoding, ASCII in both directions) and skips `skip(in)` input bytes.
+template <typename Skip>
+std::string convert(const char* to, const char* from, std::string_view input, Skip skip) {
+    std::string output;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return output;
+    output.resize(input.size() * 2 + 16);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    size_t outUsed = 0;
+    while (inLeft > 0) {
+        char* out = output.data() + outUsed;
+        size_t outLeft = output.size() - outUsed;
+        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        outUsed = output.size() - outLeft;
+        if (rc != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            output.resize(output.size() * 2);
+            continue;
+        }
+        // EILSEQ or EINVAL: one unconvertible (or truncated) character.
+        if (output.size() - outUsed < 1)
+            output.resize(output.size() * 2);
+        output[outUsed++] = '?';
+        const size_t n = std::min(inLeft, skip(static_cast<unsigned char>(*in), inLeft));
+        in += n;
+        inLeft -= n;
+    }
+    iconv_close(cd);
+    output.resize(outUsed);
+    return output;
+}
+
+// Bytes of one UTF-8 character from its lead byte.
+size_t utf8Length(unsigned char lead, size_t) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// A GBK lead byte with a trail byte behind it counts two; else the one byte.
+size_t gbkLength(unsigned char lead, size_t left) {
+    return lead >= 0x81 && left >= 2 ? 2 : 1;
+}
+
+} // namespace
+
+std::string ToAnsi(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return convert("GBK", "UTF-8", std::string_view(utf8.constData(), utf8.size()), utf8Length);
+}
+
+QString FromAnsi(std::string_view bytes) {
+    const std::string utf8 = convert("UTF-8", "GBK", bytes, gbkLength);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}

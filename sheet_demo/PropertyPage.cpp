@@ -1,0 +1,117 @@
+// Property pages: their windows, made on first display, and the data exchange.
+#include "PropertyPage.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+QWidget* CDataExchange::PrepareCtrl(int nIDC) {
+    m_pLastControl = m_pDlgWnd->GetDlgItem(nIDC);
+    return m_pLastControl;
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
+    QWidget* control = pDX->PrepareCtrl(nIDC);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (pDX->m_bSaveAndValidate)
+            value = edit->text();
+        else
+            edit->setText(value);
+    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) {
+        if (pDX->m_bSaveAndValidate) {
+            value = multi->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        } else {
+            QString text = value;
+            multi->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        }
+    }
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const QString&, int nChars) {
+    if (auto* edit = qobject_cast<QLineEdit*>(pDX->m_pLastControl))
+        edit->setMaxLength(nChars);
+}
+
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
+    QWidget* first = pDX->PrepareCtrl(nIDC);
+    if (!first)
+        return;
+    // The group: the radio buttons from nIDC on, up to the next control that starts a group.
+    std::vector<QRadioButton*> group;
+    bool inGroup = false;
+    for (const auto& entry : pDX->m_pDlgWnd->m_controls.inOrder) {
+        if (entry.widget == first) {
+            inGroup = true;
+        } else if (inGroup && (entry.tmpl->group || entry.tmpl->kind != ControlKind::AutoRadio)) {
+            break;
+        }
+        if (inGroup)
+            group.push_back(qobject_cast<QRadioButton*>(entry.widget));
+    }
+    if (pDX->m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (group[i] && group[i]->isChecked())
+                value = static_cast<int>(i);
+        }
+        return;
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (!group[i])
+            continue;
+        // An automatic button will not uncheck itself; lift that while setting the group.
+        group[i]->setAutoExclusive(false);
+        group[i]->setChecked(static_cast<int>(i) == value);
+        group[i]->setAutoExclusive(true);
+    }
+}
+
+CPropertyPage::CPropertyPage(const DialogTemplate& tmpl) : m_template(tmpl) {}
+
+CPropertyPage::~CPropertyPage() = default;
+
+QWidget* CPropertyPage::GetDlgItem(int nID) const {
+    if (!m_hWnd)
+        return nullptr;
+    return m_controls.byId.value(nID, nullptr);
+}
+
+BOOL CPropertyPage::UpdateData(BOOL bSaveAndValidate) {
+    if (!m_hWnd)
+        return FALSE;
+    CDataExchange dx{this, bSaveAndValidate};
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+QWidget* CPropertyPage::Create(QWidget* parent) {
+    if (m_hWnd)
+        return m_hWnd;
+    auto* window = new QWidget(parent);
+    window->setObjectName(QStringLiteral("IDD_%1").arg(m_template.id));
+    m_controls = CreateDialogControls(window, m_template);
+    m_hWnd = window;
+    for (const auto& entry : m_controls.inOrder) {
+        if (auto* button = qobject_cast<QPushButton*>(entry.widget)) {
+            const int id = entry.tmpl->id;
+            QObject::connect(button, &QPushButton::clicked, window, [this, id] { OnCommand(id); });
+        }
+    }
+    OnInitDialog();
+    window->show();
+    return window;
+}
+
+void CPropertyPage::DoDataExchange(CDataExchange*) {}
+
+BOOL CPropertyPage::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CPropertyPage::OnCommand(int) {}
+
+int CPropertyPage::MessageBox(const QString& text, const QString& caption, UINT nType) {
+    return AfxShowMessage(m_hWnd, text, caption, nType);
+}
