@@ -10,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei          # renders the programs' Chinese texts
     xvfb xauth                  # a display for screenshots and desktop runs
+    desktop-file-utils          # validates the launchers
+    appstream                   # validates the AppStream data
+    file dpkg-dev               # cpack's .deb with dpkg-shlibdeps
 )
 
 missing=()

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Checks what the build installs and packages (run by CTest from packaging/):
+#   check-package.sh install BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
+#     installs into a temporary DESTDIR, checks the tree and starts each program there;
+#   check-package.sh deb BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
+#     builds the .deb with cpack, checks its control fields and the tree it unpacks to.
+set -euo pipefail
+
+mode=$1 build=$2 prefix=$3 bindir=$4 pkglibdir=$5 datadir=$6
+shift 6
+programs=("$@")
+library=libCorvaneX.so
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The files of the tree below root (the install prefix), the programs' RUNPATH, and the
+# library as the dynamic linker finds it for the programs linked against it.
+check_tree() {
+    local root=$1
+    local bin=$root/$bindir lib=$root/$pkglibdir/$library
+    [ -f "$lib" ] || fail "$library not in $pkglibdir"
+    [ -x "$bin/corvanex-sim" ] || fail "corvanex-sim not in $bindir"
+    [ -f "$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml" ] || fail "no metainfo"
+
+    local runpath
+    runpath="\$ORIGIN/$(realpath -m --relative-to="/$bindir" "/$pkglibdir")"
+    for program in "${programs[@]}"; do
+        [ -x "$bin/$program" ] || { fail "$program not in $bindir"; continue; }
+        local dynamic
+        dynamic=$(readelf -d "$bin/$program")
+        grep -q "R.*PATH.*\[$runpath\]\$" <<<"$dynamic" ||
+            fail "$program: RUNPATH is not $runpath: $(grep PATH <<<"$dynamic")"
+        if grep -q "NEEDED.*\[$library\]" <<<"$dynamic"; then
+            local found
+            found=$(env -u LD_LIBRARY_PATH ldd "$bin/$program" | awk -v l="$library" '$1 == l { print $3 }')
+            [ -n "$found" ] && [ "$(realpath "$found")" = "$(realpath "$lib")" ] ||
+                fail "$program: ldd finds $library at '${found:-nowhere}'"
+        fi
+    done
+
+    # One launcher per program, naming an installed program and an installed icon.
+    local desktop count=0
+    for desktop in "$root/$datadir"/applications/*.desktop; do
+        [ -f "$desktop" ] || continue
+        count=$((count + 1))
+        local exec icon
+        exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+        icon=$(sed -n 's/^Icon=//p' "$desktop")
+        [ -x "$bin/$exec" ] || fail "$(basename "$desktop") starts $exec, which is not installed"
+        [ -f "$root/$datadir/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no SVG icon $icon"
+        for size in 16 32 48 256; do
+            file "$root/$datadir/icons/hicolor/${size}x$size/apps/$icon.png" |
+                grep -q "PNG image data, $size x $size" || fail "no ${size}px icon $icon"
+        done
+    done
+    [ "$count" -eq "${#programs[@]}" ] || fail "$count launchers for ${#programs[@]} programs"
+}
+
+# Each program starts from the tree, loads the library from it and stays up.
+check_start() {
+    local root=$1
+    for program in "${programs[@]}"; do
+        local state=$tmp/state-$program
+        "$root/$bindir/corvanex-sim" --state-dir "$state" plug ||
+            fail "the installed corvanex-sim cannot plug the adapter in"
+        env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen CORVANEX_SIM_STATE_DIR="$state" \
+            LD_DEBUG=libs LD_DEBUG_OUTPUT="$tmp/ld-$program" "$root/$bindir/$program" \
+            >"$tmp/out-$program" 2>&1 &
+        pids+=($!)
+    done
+    sleep 2 # long enough to open the adapter and fail if something is missing
+    local i
+    for i in "${!programs[@]}"; do
+        local program=${programs[$i]} pid=${pids[$i]}
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid"
+            wait "$pid" 2>/dev/null || true
+        else
+            wait "$pid" && rc=0 || rc=$?
+            fail "$program stopped within 2 s (exit $rc): $(head -c 2000 "$tmp/out-$program")"
+        fi
+        local loaded
+        loaded=$(sed -n "s/.*calling init: \(.*\/$library\)\$/\1/p" "$tmp/ld-$program".* | head -1)
+        [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$root/$pkglibdir/$library")" ] ||
+            fail "$program loaded $library from '${loaded:-nowhere}'"
+    done
+}
+
+case $mode in
+install)
+    DESTDIR="$tmp/dest" cmake --install "$build" >"$tmp/install.log" || {
+        cat "$tmp/install.log"
+        exit 1
+    }
+    check_tree "$tmp/dest$prefix"
+    check_start "$tmp/dest$prefix"
+    ;;
+deb)
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || {
+        cat "$tmp/cpack.log"
+        exit 1
+    }
+    debs=("$tmp"/pkg/*.deb)
+    [ -f "${debs[0]}" ] || { cat "$tmp/cpack.log"; exit 1; }
+    deb=${debs[0]}
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [ "$(field Package)" = parvex ] || fail "Package: $(field Package)"
+    [ "$(field Section)" = electronics ] || fail "Section: $(field Section)"
+    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    [ -n "$(field Description)" ] || fail "no Description"
+    depends=$(field Depends)
+    # The font is declared by hand; libc6 and Qt come from dpkg-shlibdeps.
+    for dep in fonts-wqy-microhei libc6 libqt6widgets6; do
+        grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+    done
+    if dpkg-deb -c "$deb" | grep -v '^d' | grep -Ev " \./usr/(bin|lib|share)/"; then
+        fail "files outside usr/bin, usr/lib and usr/share"
+    fi
+    dpkg-deb -x "$deb" "$tmp/unpacked"
+    check_tree "$tmp/unpacked$prefix"
+    ;;
+*)
+    echo "usage: $0 install|deb BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM..." >&2
+    exit 2
+    ;;
+esac
+
+if ((failures)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed ($mode)"
