@@ -2,6 +2,7 @@
 // EPP and MEM buttons share.
 #include "EppTab.h"
 
+#include "FormLayout.h"
 #include "MessageBoxGate.h"
 #include "Module1.h"
 
@@ -19,10 +20,6 @@ namespace ParallelPort {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-// Height of the tab control's strip of tabs, in twips.
-constexpr int TabStripTwips = 360;
-
 const QString ParvexTitle = QStringLiteral("Parvex");
 
 void warn(QWidget* parent, const QString& text, const QString& title = ParvexTitle) {
@@ -38,63 +35,11 @@ bool succeeded(CorvaneBool result) {
     return static_cast<int16_t>(result & 0xFFFF) != 0;
 }
 
-// A Windows edit box hands its text over with CR LF line breaks; counting and pairing
-// the characters as it does keeps a pair that follows a line break whole.
-QString windowsText(const QPlainTextEdit* field) {
-    QString text = field->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
-
 bool outOfRange(int32_t length, bool tooLarge) {
     return tooLarge || length > Module1::TransferBufferSize;
 }
 
-template <typename W> W* placed(QWidget* parent, const char* name, const QRect& place) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(place);
-    return w;
-}
-
 } // namespace
-
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-                 height / TwipsPerPixel);
-}
-
-QRect frameTwips(int left, int top, int width, int height) {
-    return twips(left, top - TabStripTwips, width, height);
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    auto* f = placed<QGroupBox>(parent, name, place);
-    f->setTitle(caption);
-    return f;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    auto* l = placed<QLabel>(parent, name, place);
-    l->setText(caption);
-    return l;
-}
-
-QLineEdit* lineBox(QWidget* parent, const char* name, const QRect& place) {
-    return placed<QLineEdit>(parent, name, place);
-}
-
-QPlainTextEdit* dataBox(QWidget* parent, const char* name, const QRect& place) {
-    auto* box = placed<QPlainTextEdit>(parent, name, place);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    auto* b = placed<QPushButton>(parent, name, place);
-    b->setText(caption);
-    return b;
-}
 
 void read(QWidget* parent, const Read& how) {
     // A run that lets events through may outlive the form; fields that are gone are
@@ -155,7 +100,7 @@ void write(QWidget* parent, const Write& how) {
     QString typed = how.lengthField->text();
     bool tooLarge = false;
     int32_t length = Module1::HexTextToLong(typed, &tooLarge);
-    const QString data = windowsText(how.dataField);
+    const QString data = FormLayout::boxText(how.dataField);
     if (length <= 0 || data.isEmpty()) {
         warn(parent, how.inputMessage);
         return;
@@ -187,11 +132,11 @@ void write(QWidget* parent, const Write& how) {
 
 } // namespace ParallelPort
 
-using namespace ParallelPort;
+using namespace FormLayout;
 
 EppTab::EppTab(QWidget* parent) : QWidget(parent) {
     Frame1 = frame(this, "Frame1", QStringLiteral("读写数据，API=EppReadData和EppWriteData"),
-                   frameTwips(600, 585, 6120, 2865));
+                   onTabPage(600, 585, 6120, 2865));
     Label1 =
         label(Frame1, "Label1", QStringLiteral("EPP方式读数据: WR#=1, DS#=0, AS#=1, D0-D7=input"),
               twips(405, 255, 4455, 180));
@@ -199,15 +144,15 @@ EppTab::EppTab(QWidget* parent) : QWidget(parent) {
         label(Frame1, "Label2", QStringLiteral("EPP方式写数据: WR#=0, DS#=0, AS#=1, D0-D7=output"),
               twips(405, 540, 4575, 255));
     Label4 = label(Frame1, "Label4", QStringLiteral("长度"), twips(405, 885, 495, 255));
-    eppLen0 = lineBox(Frame1, "eppLen0", twips(1035, 825, 1905, 375));
+    eppLen0 = textBox(Frame1, "eppLen0", QString(), twips(1035, 825, 1905, 375));
     Label20 = label(Frame1, "Label20", QStringLiteral("(<1000H)"), twips(3015, 885, 855, 285));
     Label3 = label(Frame1, "Label3", QStringLiteral("数据"), twips(390, 1335, 615, 255));
-    eppData0 = dataBox(Frame1, "eppData0", twips(1020, 1275, 4695, 1020));
+    eppData0 = multiLineBox(Frame1, "eppData0", twips(1020, 1275, 4695, 1020));
     eppRead0 = button(Frame1, "eppRead0", QStringLiteral("Read"), twips(3600, 2385, 975, 375));
     eppWrite0 = button(Frame1, "eppWrite0", QStringLiteral("Write"), twips(4740, 2370, 975, 390));
 
     Frame2 = frame(this, "Frame2", QStringLiteral("读写地址，API=EppReadAddr和EppWriteAddr"),
-                   frameTwips(600, 3660, 6120, 2865));
+                   onTabPage(600, 3660, 6120, 2865));
     Label5 =
         label(Frame2, "Label5", QStringLiteral("EPP方式读地址: WR#=1, DS#=1, AS#=0, D0-D7=input"),
               twips(345, 285, 4455, 180));
@@ -215,10 +160,10 @@ EppTab::EppTab(QWidget* parent) : QWidget(parent) {
         label(Frame2, "Label6", QStringLiteral("EPP方式写地址: WR#=0, DS#=1, AS#=0, D0-D7=output"),
               twips(345, 570, 4455, 180));
     Label8 = label(Frame2, "Label8", QStringLiteral("长度"), twips(345, 900, 495, 255));
-    eppLen1 = lineBox(Frame2, "eppLen1", twips(1035, 855, 2415, 375));
+    eppLen1 = textBox(Frame2, "eppLen1", QString(), twips(1035, 855, 2415, 375));
     Label21 = label(Frame2, "Label21", QStringLiteral("(<1000H)"), twips(3510, 930, 855, 285));
     Label7 = label(Frame2, "Label7", QStringLiteral("数据"), twips(375, 1320, 615, 255));
-    eppData1 = dataBox(Frame2, "eppData1", twips(1035, 1305, 4695, 1025));
+    eppData1 = multiLineBox(Frame2, "eppData1", twips(1035, 1305, 4695, 1025));
     eppRead1 = button(Frame2, "eppRead1", QStringLiteral("Read"), twips(3660, 2400, 975, 375));
     eppWrite1 = button(Frame2, "eppWrite1", QStringLiteral("Write"), twips(4755, 2400, 975, 375));
 

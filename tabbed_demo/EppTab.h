@@ -1,12 +1,11 @@
 // Tab 0, "EPP 并口": EPP data and address block transfers. Also what the parallel-port
 // tabs 0 and 1 share: one read and one write routine, each driven by a small
-// description of the button's operation, fields and messages, and their layout helpers.
+// description of the button's operation, fields and messages.
 #pragma once
 
 #include "Adapter.h"
 
 #include <QList>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -45,19 +44,6 @@ struct Write {
 
 void read(QWidget* parent, const Read& how);
 void write(QWidget* parent, const Write& how);
-
-// A VB place in twips (15 to a pixel) as a Qt geometry.
-QRect twips(int left, int top, int width, int height);
-// The same for a frame lying on a tab: VB counts its top from the top of the whole
-// tab control, whose tab strip Qt draws outside the page.
-QRect frameTwips(int left, int top, int width, int height);
-
-// Controls named and placed as on the VB form.
-QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, const QRect& place);
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& place);
-QLineEdit* lineBox(QWidget* parent, const char* name, const QRect& place);
-QPlainTextEdit* dataBox(QWidget* parent, const char* name, const QRect& place);
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place);
 
 } // namespace ParallelPort
 

@@ -3,6 +3,7 @@
 #include "MemTab.h"
 
 #include "EppTab.h"
+#include "FormLayout.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -10,11 +11,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace ParallelPort;
+using namespace FormLayout;
+using ParallelPort::Read;
 
 MemTab::MemTab(QWidget* parent) : QWidget(parent) {
     Frame3 = frame(this, "Frame3", QStringLiteral("读写地址0，API=MemReadAddr0和MemWriteAddr0"),
-                   frameTwips(585, 540, 6120, 2865));
+                   onTabPage(585, 540, 6120, 2865));
     Label12 = label(Frame3, "Label12",
                     QStringLiteral("MEM方式读地址0: WR#=1, DS#/RD#=0,AS#/ADDR=0,D0-D7=input"),
                     twips(300, 255, 5415, 180));
@@ -22,15 +24,15 @@ MemTab::MemTab(QWidget* parent) : QWidget(parent) {
                     QStringLiteral("MEM方式写地址0: WR#=0, DS#/RD#=1,AS#/ADDR=0,D0-D7=output"),
                     twips(300, 540, 5295, 255));
     Label9 = label(Frame3, "Label9", QStringLiteral("长度"), twips(300, 885, 495, 255));
-    memLen0 = lineBox(Frame3, "memLen0", twips(1140, 825, 2415, 375));
+    memLen0 = textBox(Frame3, "memLen0", QString(), twips(1140, 825, 2415, 375));
     Label22 = label(Frame3, "Label22", QStringLiteral("(<1000H)"), twips(3585, 870, 855, 285));
     Label10 = label(Frame3, "Label10", QStringLiteral("数据"), twips(300, 1275, 615, 255));
-    memData0 = dataBox(Frame3, "memData0", twips(1140, 1275, 4695, 1025));
+    memData0 = multiLineBox(Frame3, "memData0", twips(1140, 1275, 4695, 1025));
     memRead0 = button(Frame3, "memRead0", QStringLiteral("Read"), twips(3720, 2370, 975, 375));
     memWrite0 = button(Frame3, "memWrite0", QStringLiteral("Write"), twips(4875, 2370, 975, 375));
 
     Frame4 = frame(this, "Frame4", QStringLiteral("读写地址1，API=MemReadAddr1和MemWriteAddr1"),
-                   frameTwips(630, 3720, 6120, 2865));
+                   onTabPage(630, 3720, 6120, 2865));
     Label16 = label(Frame4, "Label16",
                     QStringLiteral("MEM方式读地址1: WR#=1, DS#/RD#=0, AS#/ADDR=1, D0-D7=input"),
                     twips(375, 315, 5535, 180));
@@ -38,10 +40,10 @@ MemTab::MemTab(QWidget* parent) : QWidget(parent) {
                     QStringLiteral("MEM方式写地址1: WR#=0, DS#/RD#=1, AS#/ADDR=1, D0-D7=output"),
                     twips(375, 600, 5655, 180));
     Label13 = label(Frame4, "Label13", QStringLiteral("长度"), twips(330, 900, 495, 255));
-    memLen1 = lineBox(Frame4, "memLen1", twips(1050, 840, 2415, 375));
+    memLen1 = textBox(Frame4, "memLen1", QString(), twips(1050, 840, 2415, 375));
     Label23 = label(Frame4, "Label23", QStringLiteral("(<1000H)"), twips(3555, 855, 855, 285));
     Label14 = label(Frame4, "Label14", QStringLiteral("数据"), twips(330, 1290, 615, 255));
-    memData1 = dataBox(Frame4, "memData1", twips(1050, 1290, 4695, 1025));
+    memData1 = multiLineBox(Frame4, "memData1", twips(1050, 1290, 4695, 1025));
     memRead1 = button(Frame4, "memRead1", QStringLiteral("Read"), twips(3645, 2385, 975, 375));
     memWrite1 = button(Frame4, "memWrite1", QStringLiteral("Write"), twips(4710, 2385, 975, 375));
 
