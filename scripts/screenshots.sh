@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Takes the screenshots in docs/screenshots/: builds the programs if needed, starts each
+# one on a private Xvfb display with the simulated adapter plugged in (a temporary state
+# folder), waits for its window and saves that window as a PNG.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build}"
+out=docs/screenshots
+
+# Xvfb, ImageMagick's import and xwininfo; the CJK font for the Chinese texts.
+needed=(xvfb imagemagick x11-utils fonts-wqy-microhei)
+missing=()
+for p in "${needed[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+[ -f "$build/CMakeCache.txt" ] ||
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+targets=(CorvaneX corvanex-sim Parvex_Tabs)
+# The property-sheet demo is left out while its folder defines no program.
+[ -d "$build/sheet_demo/CMakeFiles/Parvex.dir" ] && targets+=(Parvex)
+cmake --build "$build" --target "${targets[@]}"
+bin="$build/bin"
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.1
+done
+[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$tmp/display")"
+
+export CORVANEX_SIM_STATE_DIR="$tmp/state"
+"$bin/corvanex-sim" reset
+"$bin/corvanex-sim" plug
+
+# The largest mapped top-level window whose class is the program's name.
+program_window() {
+    xwininfo -root -children 2>/dev/null |
+        awk -v cls="\"$1\")" 'index($0, cls) {
+            split($(NF - 1), g, /[x+]/)
+            if (g[1] * g[2] > best) { best = g[1] * g[2]; id = $1 }
+        } END { if (best > 10000) print id }'
+}
+
+# shoot PROGRAM FILE: starts the program, saves its window, stops it.
+shoot() {
+    local program=$1 file=$2 window=""
+    QT_QPA_PLATFORM=xcb "$bin/$program" >"$tmp/$program.log" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    for _ in $(seq 150); do
+        window=$(program_window "$program")
+        [ -n "$window" ] && xwininfo -id "$window" | grep -q "IsViewable" && break
+        kill -0 "$pid" 2>/dev/null || break
+        window=""
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        echo "$program showed no window:" >&2
+        cat "$tmp/$program.log" >&2
+        return 1
+    fi
+    sleep 1 # let it paint
+    mkdir -p "$out"
+    import -window "$window" "$file"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "wrote $file"
+}
+
+shoot Parvex_Tabs "$out/parvex-tabs.png"
+if [ -x "$bin/Parvex" ]; then
+    shoot Parvex "$out/parvex-sheet.png"
+else
+    echo "the property-sheet demo is not built yet: no $out/parvex-sheet.png" >&2
+fi
