@@ -1,0 +1,388 @@
+// The main form: start-up, plug events through the library's notify thread, enablebtn,
+// the tab rule, shut-down, and a library that cannot be had.
+#include "DigitalIoTab.h"
+#include "EepromTab.h"
+#include "I2cStreamTab.h"
+#include "Module1.h"
+#include "TabbedTestSupport.h"
+#include "frmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using namespace TabbedTest;
+
+namespace {
+
+const QStringList DeviceControlNames = {
+    "eppRead0",     "eppWrite0",    "eppRead1",  "eppWrite1",  "memRead0",
+    "memWrite0",    "memRead1",     "memWrite1", "StreamICRW", "eepromRdDate",
+    "eepromWrDate", "evtbtrefresh", "Led(0)",    "Led(1)",     "Led(2)",
+    "Led(3)",       "Led(4)",       "Led(5)",    "Led(6)",     "Led(7)"};
+
+// What every open of the adapter sends: the LED byte eight times, then a switch read.
+QStringList ledAndSwitches() {
+    QStringList ops;
+    for (int i = 0; i < 8; ++i)
+        ops << "Corvane_MemWriteAddr0";
+    ops << "Corvane_MemReadAddr0";
+    return ops;
+}
+
+// Posts a code the way the library does, from a thread of its own.
+void notifyFromAnotherThread(uint32_t code) {
+    std::thread([code] { Module1::NotifyRoutine(code); }).join();
+}
+
+} // namespace
+
+class FormTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Every control the user could reach besides the twenty device controls keeps
+    // its state; the switches stay disabled.
+    static void checkDeviceControls(const frmMain& form, bool enabled) {
+        QStringList names;
+        for (QWidget* w : form.deviceControls())
+            names << w->objectName();
+        QCOMPARE(names, DeviceControlNames);
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+                !qobject_cast<QPlainTextEdit*>(w))
+                continue;
+            const QString name = w->objectName();
+            if (name.startsWith("swit(") || name == "DEV_NOTIFY_ROUTINE")
+                QVERIFY2(!w->isEnabled(), qPrintable(name));
+            else if (DeviceControlNames.contains(name))
+                QVERIFY2(w->isEnabled() == enabled, qPrintable(name));
+            else
+                QVERIFY2(w->isEnabled(), qPrintable(name));
+        }
+        QCOMPARE(form.windowTitle(), enabled ? frmMain::openTitle() : frmMain::closedTitle());
+    }
+
+private slots:
+    void initTestCase() { useFreshSimulator(); }
+    void init() { sim().reset(); }
+
+    void design() {
+        frmMain form;
+        QCOMPARE(form.objectName(), QString("frmMain"));
+        QCOMPARE(form.windowTitle(), QString("Parvex DEMO    http://www.corvane.example"));
+        QVERIFY(!form.windowIcon().isNull());
+        QCOMPARE(form.SSTab1->count(), 5);
+        const QStringList captions = {"EPP 并口", "MEM 并口", "I2C读写", "EEPROM读写", "数字I/O"};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(form.SSTab1->tabText(i), captions[i]);
+        QCOMPARE(form.SSTab1->currentIndex(), 3);
+        QCOMPARE(form.DEV_NOTIFY_ROUTINE->text(), QString("模拟处理设备挺拔中断事件"));
+        QVERIFY(!form.DEV_NOTIFY_ROUTINE->isEnabled());
+        QVERIFY(form.DEV_NOTIFY_ROUTINE->isHidden());
+        QCOMPARE(form.DEV_NOTIFY_ROUTINE->parentWidget(), &form);
+        QCOMPARE(form.eepromTab->WrDataLen->text(), QString("0"));
+        QVERIFY(form.digitalIoTab->memadd0[0]->isChecked());
+        for (const char* name : {"Frame5", "Frame8", "Frame9", "Frame10", "Frame11", "I2CRDBuf",
+                                 "eppromtype(12)", "Label43", "memadd1(1)", "swit(7)"})
+            QVERIFY2(form.findChild<QWidget*>(name), name);
+    }
+
+    void startWithAdapterPresent() {
+        RecordedLibrary library;
+        MessageBoxRecorder boxes;
+        frmMain form;
+        form.Form_Load();
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(library.operations(),
+                 QStringList({"Corvane_OpenDevice", "Corvane_SetDeviceNotify"}) + ledAndSwitches());
+        for (const auto& call : library.recorder.calls())
+            if (call.operation == "Corvane_MemWriteAddr0")
+                QCOMPARE(call.written, std::vector<uint8_t>{0x00});
+        QCOMPARE(Module1::DevIndex, 0);
+        QCOMPARE(Module1::DevOpened, Module1::True);
+        checkDeviceControls(form, true);
+        QCOMPARE(form.SSTab1->currentIndex(), 3);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(form.SSTab1->isTabVisible(i), i == 2 || i == 3);
+    }
+
+    void startWithAdapterAbsent() {
+        sim().unplug();
+        RecordedLibrary library;
+        MessageBoxRecorder boxes;
+        frmMain form;
+        form.Form_Load();
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(library.operations(),
+                 QStringList({"Corvane_OpenDevice", "Corvane_SetDeviceNotify"}));
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        checkDeviceControls(form, false);
+
+        // Plugged in later: the library's thread tells, and the display follows.
+        library.recorder.clear();
+        sim().setSwitches(0x7F);
+        sim().plug();
+        QTRY_COMPARE(Module1::DevOpened, Module1::True);
+        QCOMPARE(library.operations(), QStringList{"Corvane_OpenDevice"} + ledAndSwitches());
+        checkDeviceControls(form, true);
+        QVERIFY(form.digitalIoTab->swit[7]->isChecked());
+    }
+
+    void removeAndAttachInOrder() {
+        LoadedForm f;
+        sim().unplug();
+        QTRY_COMPARE(Module1::DevOpened, Module1::False);
+        QCOMPARE(f.library.operations(), QStringList{"Corvane_CloseDevice"});
+        checkDeviceControls(f.form, false);
+
+        // Two events in a row, with no chance to run in between, are handled in order.
+        f.library.recorder.clear();
+        sim().plug();
+        sim().unplug();
+        sim().plug();
+        QTRY_COMPARE(f.library.operations().size(), 1 + 9 + 1 + 1 + 9);
+        QCOMPARE(f.library.operations(), QStringList{"Corvane_OpenDevice"} + ledAndSwitches() +
+                                             QStringList{"Corvane_CloseDevice"} +
+                                             QStringList{"Corvane_OpenDevice"} + ledAndSwitches());
+        QCOMPARE(Module1::DevOpened, Module1::True);
+        checkDeviceControls(f.form, true);
+        QVERIFY(f.boxes.boxes.isEmpty());
+    }
+
+    void removeWhileClosed() {
+        sim().failNextOpen();
+        RecordedLibrary library;
+        MessageBoxRecorder boxes;
+        frmMain form;
+        form.Form_Load();
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        library.recorder.clear();
+        form.setWindowTitle("something else");
+        sim().unplug();
+        QTRY_COMPARE(library.operations(), QStringList{"Corvane_CloseDevice"});
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        checkDeviceControls(form, false); // the closed title is set again
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // The simulated adapter makes attach and removal alternate, so these two codes
+    // come from a thread standing for the library's.
+    void attachWhileOpenAndUnknownCode_data() {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<QStringList>("operations");
+        QTest::newRow("attach while open")
+            << 3u << QStringList{"Corvane_OpenDevice"} + ledAndSwitches();
+        QTest::newRow("unknown code") << 7u << ledAndSwitches();
+    }
+    void attachWhileOpenAndUnknownCode() {
+        QFETCH(uint, code);
+        QFETCH(QStringList, operations);
+        LoadedForm f;
+        notifyFromAnotherThread(code);
+        QTRY_COMPARE(f.library.operations(), operations);
+        QCOMPARE(Module1::DevOpened, Module1::True);
+        checkDeviceControls(f.form, true);
+    }
+
+    void unknownCodeWhileClosed() {
+        LoadedForm f;
+        sim().unplug();
+        QTRY_COMPARE(Module1::DevOpened, Module1::False);
+        f.library.recorder.clear();
+        notifyFromAnotherThread(0x20);
+        // Nothing to wait for but the code's arrival: a removal behind it shows it passed.
+        notifyFromAnotherThread(0);
+        QTRY_COMPARE(f.library.operations(), QStringList{"Corvane_CloseDevice"});
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        checkDeviceControls(f.form, false);
+    }
+
+    void failedOpenAfterAttach_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(QMessageBox::Ok);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+    }
+    void failedOpenAfterAttach() {
+        QFETCH(int, answer);
+        sim().unplug();
+        RecordedLibrary library;
+        MessageBoxRecorder boxes;
+        boxes.answer = QMessageBox::StandardButton(answer);
+        frmMain form;
+        form.Form_Load();
+        library.recorder.clear();
+        sim().failNextOpen();
+        sim().plug();
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QString("打开设备失败!"));
+        QCOMPARE(boxes.boxes[0].title, QString("Parvex DEMO"));
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(boxes.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(library.operations(), QStringList{"Corvane_OpenDevice"});
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        checkDeviceControls(form, false);
+    }
+
+    void plugEventInsideAMessageBox() {
+        LoadedForm f;
+        f.form.eepromTab->RdDataLen->setText("0");
+        // The removal arrives while the box is open and is handled in its loop.
+        f.boxes.whileOpen = [](const MessageBoxRecord&) {
+            sim().unplug();
+            QTRY_COMPARE(Module1::DevOpened, Module1::False);
+        };
+        f.form.eepromTab->eepromRdDate->click();
+        QCOMPARE(f.boxes.texts(), QStringList{QStringLiteral("请输入读取长度！")});
+        QCOMPARE(f.library.operations(), QStringList{"Corvane_CloseDevice"});
+        checkDeviceControls(f.form, false);
+    }
+
+    void registrationFailureWarns() {
+        // A library that refuses the routine: stand in for it by refusing in the adapter.
+        struct Refusing : RecordingAdapter {
+            using RecordingAdapter::RecordingAdapter;
+            CorvaneBool Corvane_SetDeviceNotify(uint32_t, const char*,
+                                                CorvaneNotifyRoutine) override {
+                return 0;
+            }
+        };
+        ApiAdapter library(loadCorvaneLibraryByName);
+        Refusing refusing(library);
+        Module1::setAdapter(&refusing, &library);
+        MessageBoxRecorder boxes;
+        {
+            frmMain form;
+            form.Form_Load();
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("设置设备插拔通知失败")});
+            QCOMPARE(boxes.boxes[0].title, QString("Parvex DEMO"));
+            QCOMPARE(boxes.boxes[0].icon, QMessageBox::Warning);
+            QCOMPARE(Module1::DevOpened, Module1::True); // start-up goes on
+            checkDeviceControls(form, true);
+            form.close();
+        }
+        Module1::setAdapter(nullptr);
+    }
+
+    void libraryCannotBeLoaded_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "/nonexistent/libCorvaneX.so"
+                                 << "/nonexistent/libCorvaneX.so";
+        QTest::newRow("lacks an operation")
+            << QCoreApplication::applicationDirPath() + "/libpartial_corvane.so"
+            << "lacks the operation Corvane_CloseDevice";
+    }
+    void libraryCannotBeLoaded() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        ApiAdapter library([path] { return loadCorvaneLibraryFrom(path.toStdString()); });
+        Module1::setAdapter(&library);
+        MessageBoxRecorder boxes;
+        {
+            frmMain form;
+            form.Form_Load();
+            QCOMPARE(boxes.boxes.size(), 1);
+            QVERIFY(boxes.boxes[0].text.contains("libCorvaneX.so"));
+            QVERIFY2(boxes.boxes[0].text.contains(reason), qPrintable(boxes.boxes[0].text));
+            QCOMPARE(boxes.boxes[0].title, QString("Parvex DEMO"));
+            QCOMPARE(boxes.boxes[0].icon, QMessageBox::Warning);
+            QCOMPARE(Module1::DevOpened, Module1::False);
+            checkDeviceControls(form, false);
+            form.close();
+        }
+        Module1::setAdapter(nullptr);
+    }
+
+    void tabRule() {
+        LoadedForm f;
+        f.form.SSTab1->setCurrentIndex(2);
+        f.form.SSTab1->setCurrentIndex(3);
+        QCOMPARE(f.library.operations(), QStringList());
+
+        f.form.SSTab1->setTabVisible(4, true);
+        f.form.SSTab1->setCurrentIndex(4);
+        QCOMPARE(f.library.operations(),
+                 (QStringList{"Corvane_MemReadAddr0", "Corvane_MemWriteAddr0"}));
+
+        f.form.SSTab1->setCurrentIndex(3);
+        sim().unplug();
+        QTRY_COMPARE(Module1::DevOpened, Module1::False);
+        f.library.recorder.clear();
+        f.form.SSTab1->setCurrentIndex(4);
+        QCOMPARE(f.library.operations(), QStringList());
+        QVERIFY(f.boxes.boxes.isEmpty());
+    }
+
+    void unload_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open") << true;
+        QTest::newRow("closed") << false;
+    }
+    void unload() {
+        QFETCH(bool, open);
+        if (!open)
+            sim().unplug();
+        RecordedLibrary library;
+        MessageBoxRecorder boxes;
+        frmMain form;
+        form.Form_Load();
+        form.show();
+        library.recorder.clear();
+        QVERIFY(form.close());
+        QStringList expected{"Corvane_SetDeviceNotify"};
+        if (open)
+            expected << "Corvane_CloseDevice";
+        QCOMPARE(library.operations(), expected);
+        QCOMPARE(library.recorder.calls()[0].args, std::vector<int64_t>{0}); // no routine
+        // Once unregistered, plug events reach nobody.
+        library.recorder.clear();
+        open ? sim().unplug() : sim().plug();
+        QTest::qWait(300);
+        QCOMPARE(library.operations(), QStringList());
+    }
+
+    void realMessageBox() {
+        LoadedForm f;
+        setMessageBoxHook({}); // the real box this time
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+        f.form.eepromTab->eepromWrDate->click(); // lengths "0" at start
+        timer.stop();
+        QVERIFY(seen);
+        QCOMPARE(text, QStringLiteral("请输入要写入的数据,长度！"));
+        QCOMPARE(title, QString("Parvex"));
+        QCOMPARE(icon, QMessageBox::Warning);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(f.library.operations(), QStringList());
+    }
+};
+
+QTEST_MAIN(FormTest)
+#include "tst_form.moc"
