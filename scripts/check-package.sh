@@ -67,31 +67,39 @@ check_tree() {
     [ "$count" -eq "${#programs[@]}" ] || fail "$count launchers for ${#programs[@]} programs"
 }
 
-# Each program starts from the tree, loads the library from it and stays up.
+# Each program starts from the tree, loads the library from it and is still up 2 s later.
+loaded_library() { sed -n "s/.*calling init: \(.*\/$library\)\$/\1/p" "$tmp/ld-$1".* 2>/dev/null | head -1; }
 check_start() {
-    local root=$1
+    local root=$1 program i
     for program in "${programs[@]}"; do
         local state=$tmp/state-$program
-        "$root/$bindir/corvanex-sim" --state-dir "$state" plug ||
+        "$root/$bindir/corvanex-sim" --state-dir "$state" plug >/dev/null ||
             fail "the installed corvanex-sim cannot plug the adapter in"
         env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen CORVANEX_SIM_STATE_DIR="$state" \
             LD_DEBUG=libs LD_DEBUG_OUTPUT="$tmp/ld-$program" "$root/$bindir/$program" \
             >"$tmp/out-$program" 2>&1 &
         pids+=($!)
     done
-    sleep 2 # long enough to open the adapter and fail if something is missing
-    local i
+    # Wait for the library to be loaded (the tabbed demo loads it while starting up), on a
+    # busy machine too; then give each program time to fail.
     for i in "${!programs[@]}"; do
-        local program=${programs[$i]} pid=${pids[$i]}
+        for _ in $(seq 300); do
+            [ -n "$(loaded_library "${programs[$i]}")" ] || ! kill -0 "${pids[$i]}" 2>/dev/null && break
+            sleep 0.1
+        done
+    done
+    sleep 2
+    for i in "${!programs[@]}"; do
+        local pid=${pids[$i]} loaded rc
+        program=${programs[$i]}
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid"
             wait "$pid" 2>/dev/null || true
         else
             wait "$pid" && rc=0 || rc=$?
-            fail "$program stopped within 2 s (exit $rc): $(head -c 2000 "$tmp/out-$program")"
+            fail "$program stopped (exit $rc): $(head -c 2000 "$tmp/out-$program")"
         fi
-        local loaded
-        loaded=$(sed -n "s/.*calling init: \(.*\/$library\)\$/\1/p" "$tmp/ld-$program".* | head -1)
+        loaded=$(loaded_library "$program")
         [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$root/$pkglibdir/$library")" ] ||
             fail "$program loaded $library from '${loaded:-nowhere}'"
     done
