@@ -31,7 +31,11 @@ check_tree() {
     local bin=$root/$bindir lib=$root/$pkglibdir/$library
     [ -f "$lib" ] || fail "$library not in $pkglibdir"
     [ -x "$bin/corvanex-sim" ] || fail "corvanex-sim not in $bindir"
-    [ -f "$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml" ] || fail "no metainfo"
+    local metainfo=$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml launchable
+    [ -f "$metainfo" ] || fail "no metainfo"
+    for launchable in $(sed -n 's/.*<launchable type="desktop-id">\(.*\)<.*/\1/p' "$metainfo"); do
+        [ -f "$root/$datadir/applications/$launchable" ] || fail "no launcher $launchable"
+    done
 
     local runpath
     runpath="\$ORIGIN/$(realpath -m --relative-to="/$bindir" "/$pkglibdir")"
