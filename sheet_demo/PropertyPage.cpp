@@ -29,7 +29,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const QString&, int nChars) {
-    if (auto* edit = qobject_cast<QLineEdit*>(pDX->m_pLastControl))
+    // The limit holds for typing; a longer text already there is not cut, and is left to
+    // the handler's own checks.
+    auto* edit = qobject_cast<QLineEdit*>(pDX->m_pLastControl);
+    if (edit && edit->text().size() <= nChars)
         edit->setMaxLength(nChars);
 }
 

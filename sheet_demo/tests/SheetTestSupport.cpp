@@ -1,0 +1,56 @@
+// Shared support of the property-sheet demo's tests.
+#include "SheetTestSupport.h"
+
+#include <QDebug>
+
+SimStateDir::SimStateDir() {
+    qputenv("CORVANEX_SIM_STATE_DIR", dir_.path().toLocal8Bit());
+}
+
+RecordedLibrary::RecordedLibrary() {
+    SetDemoAdapter(&recorder_);
+}
+
+RecordedLibrary::~RecordedLibrary() {
+    SetDemoAdapter(nullptr);
+}
+
+std::vector<AdapterCall> RecordedLibrary::callsOf(const std::string& operation) const {
+    std::vector<AdapterCall> found;
+    for (const AdapterCall& call : recorder_.calls()) {
+        if (call.operation == operation)
+            found.push_back(call);
+    }
+    return found;
+}
+
+BoxLog::BoxLog() {
+    setMessageBoxHook([this](const MessageBoxRecord& box) {
+        boxes.push_back(box);
+        if (onBox)
+            onBox(box);
+        return QMessageBox::Ok;
+    });
+}
+
+BoxLog::~BoxLog() {
+    setMessageBoxHook({});
+}
+
+bool boxesAre(const std::vector<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected) {
+    bool same = seen.size() == expected.size();
+    for (size_t i = 0; same && i < seen.size(); ++i) {
+        same = seen[i].text == expected[i].text && seen[i].icon == expected[i].icon &&
+               seen[i].title == QStringLiteral("Parvex") &&
+               seen[i].buttons == QMessageBox::StandardButtons(QMessageBox::Ok);
+    }
+    if (!same) {
+        qWarning() << "boxes seen:";
+        for (const auto& b : seen)
+            qWarning() << " " << b.text << b.title << b.icon << b.buttons;
+        qWarning() << "boxes expected:";
+        for (const auto& b : expected)
+            qWarning() << " " << b.text << b.icon;
+    }
+    return same;
+}

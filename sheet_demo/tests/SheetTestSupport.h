@@ -1,0 +1,92 @@
+// What the property-sheet demo's tests share: a simulator state folder of the test
+// process's own, the real library behind a recording adapter, the message boxes seen,
+// and a page made and opened on its own with a host that is never run.
+#pragma once
+
+#include "ApiAdapter.h"
+#include "DeviceAdapter.h"
+#include "HostDlg.h"
+#include "LinkedLibrary.h"
+#include "MessageBoxGate.h"
+#include "SimControl.h"
+#include "testing/RecordingAdapter.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// Points CORVANEX_SIM_STATE_DIR at a new folder; made before anything calls the library.
+class SimStateDir {
+public:
+    SimStateDir();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Every test binary: its own state folder, then the test class.
+#define SHEET_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char** argv) {                                                              \
+        SimStateDir stateDir;                                                                      \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+// The real library, every call recorded, in place of the program's own adapter.
+class RecordedLibrary {
+public:
+    RecordedLibrary();
+    ~RecordedLibrary();
+    RecordingAdapter& calls() { return recorder_; }
+    std::vector<AdapterCall> callsOf(const std::string& operation) const;
+
+private:
+    ApiAdapter real_{linkedCorvaneLibrary};
+    RecordingAdapter recorder_{real_};
+};
+
+// The boxes shown, answered with OK. onBox runs inside each box, standing for its loop.
+class BoxLog {
+public:
+    BoxLog();
+    ~BoxLog();
+    std::vector<MessageBoxRecord> boxes;
+    std::function<void(const MessageBoxRecord&)> onBox;
+};
+
+// One page with a window of its own and a host that holds the connection.
+template <class Page> class PageRig {
+public:
+    explicit PageRig(bool open = true) {
+        page.m_pHost = &host;
+        host.m_nDevIndex = 0;
+        host.OnKeyUp(open ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED, 0, 0);
+        page.Create(&parent);
+        parent.show();
+        library.calls().clear();
+    }
+    template <class W> W* item(int id) { return qobject_cast<W*>(page.GetDlgItem(id)); }
+
+    RecordedLibrary library;
+    BoxLog log;
+    CHostDlg host;
+    QWidget parent;
+    Page page;
+};
+
+// One box as the tests expect it.
+struct ExpectedBox {
+    QString text;
+    QMessageBox::Icon icon;
+};
+inline constexpr QMessageBox::Icon kMbOk = QMessageBox::NoIcon;
+inline constexpr QMessageBox::Icon kMbError = QMessageBox::Critical;
+
+// Checks the boxes seen: texts and icons in order, every one titled "Parvex" with an OK
+// button alone.
+bool boxesAre(const std::vector<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected);
