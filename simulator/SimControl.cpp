@@ -24,9 +24,12 @@ SimControl::SimControl(std::filesystem::path stateDir) : dir_(std::move(stateDir
 
 namespace {
 
+// Every change needs a sound folder, chip image included: a damaged folder is only ever
+// started over by reset().
 template <class Change> void changeState(const std::filesystem::path& dir, Change&& change) {
     StateFolder folder(dir);
     AdapterState state = folder.readState();
+    folder.readChip();
     change(state);
     folder.writeState(state);
 }
@@ -34,6 +37,7 @@ template <class Change> void changeState(const std::filesystem::path& dir, Chang
 void setPlugged(const std::filesystem::path& dir, bool plugged) {
     StateFolder folder(dir);
     AdapterState state = folder.readState();
+    folder.readChip();
     if (state.plugged == plugged)
         return; // an adapter already in (or out) makes no event
     state.plugged = plugged;
@@ -78,7 +82,8 @@ void SimControl::setChipType(int type) {
     if (!isChipType(type))
         throw SimError("The chip type must be a number from 0 to 12 (24C01 to 24C4096).");
     StateFolder folder(dir_);
-    folder.readState(); // refuses a broken folder rather than fitting a chip into it
+    folder.readState(); // refuses a damaged folder rather than fitting a chip into it
+    folder.readChip();
     folder.writeChip(erasedChip(type));
 }
 
@@ -114,11 +119,13 @@ void SimControl::clearFaults() {
 
 std::vector<uint8_t> SimControl::readChip() const {
     StateFolder folder(dir_);
+    folder.readState();
     return folder.readChip().bytes;
 }
 
 void SimControl::writeChip(const std::vector<uint8_t>& image) {
     StateFolder folder(dir_);
+    folder.readState();
     ChipImage chip = folder.readChip();
     if (image.size() != chip.bytes.size())
         throw SimError("The image has " + std::to_string(image.size()) + " bytes, but the fitted " +
@@ -130,6 +137,7 @@ void SimControl::writeChip(const std::vector<uint8_t>& image) {
 
 std::vector<uint8_t> SimControl::readEppRam() const {
     StateFolder folder(dir_);
+    folder.readChip();
     const auto ram = folder.readState().board.eppRam;
     return {ram.begin(), ram.end()};
 }

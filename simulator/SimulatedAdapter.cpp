@@ -161,6 +161,7 @@ bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool wri
     StateFolder folder(dir);
     const AdapterState before = folder.readState();
     AdapterState state = before;
+    folder.readChip(); // a damaged chip image fails every call, as it fails the open
     if (!connection_ || connection_->dir != dir || !state.plugged ||
         state.plugEvents != connection_->plugEvents)
         return false;

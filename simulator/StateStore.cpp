@@ -296,30 +296,59 @@ void StateFolder::writeState(const AdapterState& state) const {
 
 ChipImage StateFolder::readChip() const {
     const fs::path path = chipPath();
-    auto bytes = readFile(path);
-    if (!bytes)
-        throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
-                       resetHint);
+    const auto readError = [&](int error) {
+        return SimError(systemError("Cannot read the simulated adapter's file", path, error));
+    };
     const auto corrupt = [&](const char* why) {
         return SimError("The simulated adapter's chip image " + path.string() + " is corrupt (" +
                         why + ")." + resetHint);
     };
-    const std::vector<uint8_t>& b = *bytes;
-    if (b.size() < chipHeaderSize + 4 || std::memcmp(b.data(), chipMagic, sizeof chipMagic) != 0)
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
+                           resetHint);
+        throw readError(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw readError(errno);
+    // Read straight into the chip's bytes: this runs at every I2C transfer.
+    const auto readAt = [&](void* to, size_t size, off_t offset) {
+        auto* p = static_cast<uint8_t*>(to);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd.get(), p, size, offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw readError(errno);
+            if (n == 0)
+                throw corrupt("it ends early");
+            p += n;
+            size -= static_cast<size_t>(n);
+            offset += n;
+        }
+    };
+    uint8_t header[chipHeaderSize];
+    if (static_cast<uint64_t>(st.st_size) < chipHeaderSize + 4)
         throw corrupt("it is not a chip image of this version");
-    const uint32_t type = getLe32(b.data() + 8);
-    const uint32_t capacity = getLe32(b.data() + 12);
+    readAt(header, sizeof header, 0);
+    if (std::memcmp(header, chipMagic, sizeof chipMagic) != 0)
+        throw corrupt("it is not a chip image of this version");
+    const uint32_t type = getLe32(header + 8);
+    const uint32_t capacity = getLe32(header + 12);
     if (!isChipType(type) || capacity != chipType(static_cast<int>(type)).capacity)
         throw corrupt("its chip type is not valid");
-    if (b.size() != chipHeaderSize + capacity + 4)
+    if (static_cast<uint64_t>(st.st_size) != chipHeaderSize + capacity + 4)
         throw corrupt("its size does not match the chip");
-    if (getLe32(b.data() + b.size() - 4) != crc32c(b.data(), b.size() - 4))
-        throw corrupt("its checksum does not match");
     ChipImage chip;
     chip.type = static_cast<int>(type);
-    bytes->resize(b.size() - 4);
-    bytes->erase(bytes->begin(), bytes->begin() + chipHeaderSize);
-    chip.bytes = std::move(*bytes);
+    chip.bytes.resize(capacity);
+    readAt(chip.bytes.data(), capacity, chipHeaderSize);
+    uint8_t stored[4];
+    readAt(stored, sizeof stored, chipHeaderSize + capacity);
+    if (getLe32(stored) != crc32c(chip.bytes.data(), capacity, crc32c(header, sizeof header)))
+        throw corrupt("its checksum does not match");
     return chip;
 }
 

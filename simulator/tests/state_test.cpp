@@ -1,0 +1,202 @@
+// The state folder: the chip image lasting across processes and kills, a folder made on
+// first use, and damaged or missing files reported, never wiped.
+#include "TestSupport.h"
+
+#include "CorvaneX.h"
+#include "Crc32.h"
+#include "SimControl.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace corvanex::sim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class StateFolderTest : public StateDirTest {
+protected:
+    fs::path statePath() const { return dir_ / "state"; }
+    fs::path chipPath() const { return dir_ / "chip.bin"; }
+};
+
+TEST(Crc32c, MatchesTheCheckValueWithAndWithoutTheProcessorInstruction) {
+    EXPECT_EQ(crc32c("123456789", 9), 0xE3069283u);
+    EXPECT_EQ(crc32cPortable("123456789", 9), 0xE3069283u);
+    const auto data = pattern(10007, 5);
+    for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(10007)})
+        EXPECT_EQ(crc32c(data.data(), length), crc32cPortable(data.data(), length)) << length;
+    EXPECT_EQ(crc32c(data.data() + 100, 900, crc32c(data.data(), 100)), crc32c(data.data(), 1000))
+        << "a checksum goes on from an earlier one";
+}
+
+TEST_F(StateFolderTest, ChipWrittenByTheLibraryIsWhatAnotherProcessSaves) {
+    control().setChipType(CORVANE_24C512);
+    const auto image = pattern(65536, 11);
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C512, 0, 65536, image.data()), 0);
+    const fs::path saved = dir_ / "saved.bin";
+    ASSERT_EQ(runControlCommand({"save", saved.string()}).exitCode, 0);
+    EXPECT_EQ(readFileBytes(saved), image);
+    EXPECT_EQ(control().readChip(), image);
+}
+
+TEST_F(StateFolderTest, FolderIsMadeWithTheDefaultStateOnFirstUse) {
+    const fs::path fresh = dir_ / "not" / "yet";
+    ::setenv("CORVANEX_SIM_STATE_DIR", fresh.c_str(), 1);
+    EXPECT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    const SimStatus status = SimControl(fresh).status();
+    EXPECT_TRUE(status.plugged);
+    EXPECT_EQ(status.chipType, CORVANE_24C02);
+    EXPECT_EQ(status.switches, 0xFF);
+    EXPECT_EQ(SimControl(fresh).readChip(), std::vector<uint8_t>(256, 0xFF));
+}
+
+// A child writing whole images of the chip and of the EPP RAM in a loop, killed at some
+// moment: the folder holds one of the whole images, and every file still verifies.
+TEST_F(StateFolderTest, KillInTheMiddleOfWritesLeavesWholeImages) {
+    control().setChipType(CORVANE_24C64);
+    const std::vector<std::vector<uint8_t>> chips{pattern(8192, 1), pattern(8192, 2)};
+    const std::vector<std::vector<uint8_t>> rams{pattern(256, 3), pattern(256, 4)};
+    const std::vector<uint8_t> erasedChip(8192, 0xFF), zeroRam(256, 0);
+    int completedRounds = 0;
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (Corvane_OpenDevice(0) == CORVANE_INVALID_HANDLE)
+                ::_exit(2);
+            for (unsigned i = 0;; ++i) {
+                Corvane_WriteEEPROM(0, CORVANE_24C64, 0, 8192, chips[i % 2].data());
+                const uint8_t start = 0;
+                uint32_t length = 1;
+                Corvane_EppWriteAddr(0, &start, &length);
+                length = 256;
+                Corvane_EppWriteData(0, rams[i % 2].data(), &length);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 + 11 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+
+        std::vector<uint8_t> chip, ram;
+        ASSERT_NO_THROW(chip = control().readChip());
+        ASSERT_NO_THROW(ram = control().readEppRam());
+        EXPECT_TRUE(chip == chips[0] || chip == chips[1] || chip == erasedChip) << round;
+        EXPECT_TRUE(ram == rams[0] || ram == rams[1] || ram == zeroRam) << round;
+        if (chip != erasedChip)
+            ++completedRounds;
+    }
+    EXPECT_GT(completedRounds, 0) << "no write was ever finished before the kill";
+}
+
+// ---- damaged or missing files ----
+
+enum class Damage { FlipByte, Truncate, Empty, Remove, MakeDirectory };
+
+struct DamageCase {
+    const char* name;
+    const char* file; // "state" or "chip.bin"
+    Damage damage;
+    const char* words; // what the error says
+};
+
+const DamageCase damageCases[] = {
+    {"StateFlipped", "state", Damage::FlipByte, "corrupt"},
+    {"StateTruncated", "state", Damage::Truncate, "corrupt"},
+    {"StateEmpty", "state", Damage::Empty, "corrupt"},
+    {"StateMissing", "state", Damage::Remove, "missing"},
+    {"StateUnreadable", "state", Damage::MakeDirectory, "Cannot read"},
+    {"ChipFlipped", "chip.bin", Damage::FlipByte, "corrupt"},
+    {"ChipTruncated", "chip.bin", Damage::Truncate, "corrupt"},
+    {"ChipMissing", "chip.bin", Damage::Remove, "missing"},
+    {"ChipUnreadable", "chip.bin", Damage::MakeDirectory, "Cannot read"},
+};
+
+class DamagedFolder : public StateFolderTest, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    void damage() {
+        const fs::path path = dir_ / GetParam().file;
+        auto bytes = readFileBytes(path);
+        switch (GetParam().damage) {
+        case Damage::FlipByte:
+            bytes[bytes.size() / 2] ^= 0x04;
+            writeFileBytes(path, bytes);
+            break;
+        case Damage::Truncate:
+            bytes.resize(bytes.size() - 3);
+            writeFileBytes(path, bytes);
+            break;
+        case Damage::Empty:
+            writeFileBytes(path, {});
+            break;
+        case Damage::Remove:
+            fs::remove(path);
+            break;
+        case Damage::MakeDirectory:
+            fs::remove(path);
+            fs::create_directory(path);
+            break;
+        }
+    }
+};
+
+TEST_P(DamagedFolder, LibraryFailsWithOneLineAndTheChipIsKept) {
+    const auto image = pattern(256, 9);
+    control().writeChip(image);
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    const auto chipBefore = readFileBytes(chipPath());
+    damage();
+    const auto chipDamaged = readFileBytes(chipPath());
+
+    ::testing::internal::CaptureStderr();
+    uint8_t byte = 0;
+    const CorvaneBool read = Corvane_ReadI2C(0, 0x50, 0, &byte);
+    const CorvaneHandle handle = Corvane_OpenDevice(0);
+    uint32_t length = 1;
+    const CorvaneBool mem = Corvane_MemWriteAddr0(0, &byte, &length);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(read, 0) << "the connection made before the damage cannot transfer";
+    EXPECT_EQ(handle, CORVANE_INVALID_HANDLE);
+    EXPECT_EQ(mem, 0);
+    EXPECT_EQ(err.rfind("libCorvaneX: ", 0), 0u) << err;
+    EXPECT_NE(err.find(GetParam().words), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the same error";
+    EXPECT_EQ(readFileBytes(chipPath()), chipDamaged) << "the library never rewrites the chip";
+    if (std::string(GetParam().file) == "state") {
+        EXPECT_EQ(readFileBytes(chipPath()), chipBefore);
+    }
+}
+
+TEST_P(DamagedFolder, ControlCommandSaysSoAndOnlyResetStartsOver) {
+    control().writeChip(pattern(256, 9));
+    damage();
+    const auto chipDamaged = readFileBytes(chipPath());
+    const CommandResult status = runControlCommand({"status"});
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_NE(status.err.find(GetParam().words), std::string::npos) << status.err;
+    if (GetParam().damage != Damage::MakeDirectory) { // not for a file the user may mend
+        EXPECT_NE(status.err.find("corvanex-sim reset"), std::string::npos) << status.err;
+    }
+    EXPECT_EQ(runControlCommand({"plug"}).exitCode, 1);
+    EXPECT_THROW(control().status(), SimError);
+    EXPECT_EQ(readFileBytes(chipPath()), chipDamaged);
+
+    if (GetParam().damage == Damage::MakeDirectory)
+        fs::remove(dir_ / GetParam().file);
+    ASSERT_EQ(runControlCommand({"reset"}).exitCode, 0);
+    EXPECT_EQ(control().readChip(), std::vector<uint8_t>(256, 0xFF));
+    EXPECT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFolder, ::testing::ValuesIn(damageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace corvanex::sim::testing
