@@ -31,11 +31,12 @@ check_tree() {
     local bin=$root/$bindir lib=$root/$pkglibdir/$library
     [ -f "$lib" ] || fail "$library not in $pkglibdir"
     [ -x "$bin/corvanex-sim" ] || fail "corvanex-sim not in $bindir"
-    local metainfo=$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml launchable
+    local metainfo=$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml
     [ -f "$metainfo" ] || fail "no metainfo"
-    for launchable in $(sed -n 's/.*<launchable type="desktop-id">\(.*\)<.*/\1/p' "$metainfo"); do
-        [ -f "$root/$datadir/applications/$launchable" ] || fail "no launcher $launchable"
-    done
+    sed -n 's/.*<launchable type="desktop-id">\(.*\)<.*/\1/p' "$metainfo" | while read -r launchable; do
+        [ -f "$root/$datadir/applications/$launchable" ] || echo "$launchable"
+    done >"$tmp/missing-launchers"
+    [ ! -s "$tmp/missing-launchers" ] || fail "launchers missing: $(cat "$tmp/missing-launchers")"
 
     local runpath
     runpath="\$ORIGIN/$(realpath -m --relative-to="/$bindir" "/$pkglibdir")"
@@ -48,8 +49,9 @@ check_tree() {
         if grep -q "NEEDED.*\[$library\]" <<<"$dynamic"; then
             local found
             found=$(env -u LD_LIBRARY_PATH ldd "$bin/$program" | awk -v l="$library" '$1 == l { print $3 }')
-            [ -n "$found" ] && [ "$(realpath "$found")" = "$(realpath "$lib")" ] ||
+            if [ -z "$found" ] || [ "$(realpath "$found")" != "$(realpath "$lib")" ]; then
                 fail "$program: ldd finds $library at '${found:-nowhere}'"
+            fi
         fi
     done
 
@@ -104,8 +106,9 @@ check_start() {
             fail "$program stopped (exit $rc): $(head -c 2000 "$tmp/out-$program")"
         fi
         loaded=$(loaded_library "$program")
-        [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$root/$pkglibdir/$library")" ] ||
+        if [ -z "$loaded" ] || [ "$(realpath "$loaded")" != "$(realpath "$root/$pkglibdir/$library")" ]; then
             fail "$program loaded $library from '${loaded:-nowhere}'"
+        fi
     done
 }
 

@@ -44,7 +44,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$tmp/display")"
+DISPLAY=":$(cat "$tmp/display")"
+export DISPLAY
 
 export CORVANEX_SIM_STATE_DIR="$tmp/state"
 "$bin/corvanex-sim" reset
