@@ -7,6 +7,7 @@
 #include "Module1.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,24 @@ void write(QWidget* parent, const Write& how) {
         lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(count)));
 }
 
+void showWholeCaptions(QWidget* tab) {
+    constexpr int SmallestPixelSize = 9;
+    for (QLabel* label : tab->findChildren<QLabel*>()) {
+        const int room = std::max(label->parentWidget()->width() - label->x() - 4, label->width());
+        auto needed = [label] { return label->fontMetrics().horizontalAdvance(label->text()) + 2; };
+        // Where even the frame is too narrow, a slightly smaller text still reads whole.
+        QFont font = label->font();
+        if (font.pixelSize() < 0)
+            font.setPixelSize(QFontInfo(font).pixelSize());
+        while (needed() > room && font.pixelSize() > SmallestPixelSize) {
+            font.setPixelSize(font.pixelSize() - 1);
+            label->setFont(font);
+        }
+        if (needed() > label->width())
+            label->resize(std::min(needed(), room), label->height());
+    }
+}
+
 } // namespace ParallelPort
 
 using namespace FormLayout;
@@ -171,6 +190,15 @@ EppTab::EppTab(QWidget* parent) : QWidget(parent) {
     connect(eppWrite0, &QPushButton::clicked, this, &EppTab::eppWrite0_Click);
     connect(eppRead1, &QPushButton::clicked, this, &EppTab::eppRead1_Click);
     connect(eppWrite1, &QPushButton::clicked, this, &EppTab::eppWrite1_Click);
+}
+
+void EppTab::showEvent(QShowEvent* event) {
+    // Measured once the form's font has reached the tab.
+    if (!captionsShown_) {
+        captionsShown_ = true;
+        ParallelPort::showWholeCaptions(this);
+    }
+    QWidget::showEvent(event);
 }
 
 QList<QWidget*> EppTab::deviceControls() const {

@@ -45,6 +45,10 @@ struct Write {
 void read(QWidget* parent, const Read& how);
 void write(QWidget* parent, const Write& how);
 
+// A font wider than the design's would cut the signal-level captions short: each label
+// of the tab grows to its text, as far as its frame allows.
+void showWholeCaptions(QWidget* tab);
+
 } // namespace ParallelPort
 
 class EppTab : public QWidget {
@@ -83,4 +87,10 @@ public slots:
     void eppWrite0_Click();
     void eppRead1_Click();
     void eppWrite1_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool captionsShown_ = false;
 };

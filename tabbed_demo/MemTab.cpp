@@ -53,6 +53,15 @@ MemTab::MemTab(QWidget* parent) : QWidget(parent) {
     connect(memWrite1, &QPushButton::clicked, this, &MemTab::memWrite1_Click);
 }
 
+void MemTab::showEvent(QShowEvent* event) {
+    // Measured once the form's font has reached the tab.
+    if (!captionsShown_) {
+        captionsShown_ = true;
+        ParallelPort::showWholeCaptions(this);
+    }
+    QWidget::showEvent(event);
+}
+
 QList<QWidget*> MemTab::deviceControls() const {
     return {memRead0, memWrite0, memRead1, memWrite1};
 }

@@ -46,4 +46,10 @@ public slots:
     void memWrite0_Click();
     void memRead1_Click();
     void memWrite1_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool captionsShown_ = false;
 };

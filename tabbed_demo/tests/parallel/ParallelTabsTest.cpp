@@ -6,13 +6,16 @@
 #include "MessageBoxGate.h"
 #include "Module1.h"
 #include "SimControl.h"
+#include "frmMain.h"
 #include "testing/RecordingAdapter.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +223,18 @@ private slots:
                  QStringList({"memRead0", "memWrite0", "memRead1", "memWrite1"}));
     }
 
+    // Every caption reads whole once the tabs are on show, whatever the font's width.
+    void captionsShowWhole() {
+        host_->resize(600, 600);
+        host_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        const auto labels = host_->findChildren<QLabel*>();
+        QCOMPARE(int(labels.size()), 20);
+        for (const QLabel* label : labels)
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->objectName()));
+    }
+
     void inputMessage_data() { handlers(Rows::All); }
     void inputMessage() {
         const Handler h = current();
@@ -377,6 +392,7 @@ private slots:
             row("blank spoils a pair", "2", "01 02", "0100");
             row("line break takes a pair", "3", "01\n02", "010200");
             row("lower case", "2", "a1b2", "A1B2");
+            row("half a pair only", "5", "A", "");
         }
     }
     void writeClamp() {
@@ -528,6 +544,43 @@ private slots:
         QVERIFY(!data);
         QCOMPARE(int(recorder_->calls().size()), 1);
         QVERIFY(boxes_.empty());
+    }
+
+    // A removal handled inside memRead0's loop closes the form's connection; the read
+    // still shows every byte it had read.
+    void memRead0PlugRemovedMidway() {
+        SimControl().setSwitches(0x5A);
+        frmMain form;
+        form.Form_Load();
+        form.SSTab1->setTabVisible(1, true);
+        form.SSTab1->setCurrentIndex(1);
+        form.show();
+        QCOMPARE(Module1::DevOpened, Module1::True);
+        QVERIFY(form.memTab->memRead0->isEnabled());
+        recorder_->clear();
+        boxes_.clear();
+
+        bool closedInside = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                SimControl().unplug();
+                closedInside = QTest::qWaitFor([] { return Module1::DevOpened == Module1::False; });
+            },
+            Qt::QueuedConnection);
+        form.memTab->memLen0->setText("10");
+        form.memTab->memRead0->click();
+
+        QVERIFY(closedInside);
+        QCOMPARE(form.memTab->memData0->toPlainText(), QString("5A ").repeated(16));
+        QCOMPARE(form.memTab->memLen0->text(), QString("10"));
+        QCOMPARE(form.windowTitle(), frmMain::closedTitle());
+        QVERIFY(!form.memTab->memRead0->isEnabled());
+        QCOMPARE(recorder_->operations(),
+                 std::vector<std::string>({"Corvane_MemReadAddr0", "Corvane_CloseDevice"}));
+        QVERIFY(boxes_.empty());
+        form.close();
+        Module1::setNotifyTarget(nullptr);
     }
 
     // The boxes are real message boxes when no test stands in for the person.
