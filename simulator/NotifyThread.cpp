@@ -106,6 +106,14 @@ Notifier& Notifier::instance() {
     return *notifier;
 }
 
+namespace {
+// A program that exits (or unloads the library) with its routine still registered: the
+// thread is stopped and joined before the library's code and data go away.
+struct StopAtExit {
+    ~StopAtExit() { Notifier::instance().shutDown(); }
+} stopAtExit;
+} // namespace
+
 void Notifier::retire(std::unique_ptr<Watch> watch) {
     if (!watch)
         return;

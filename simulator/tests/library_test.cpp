@@ -116,6 +116,10 @@ const Route routes[] = {
      }},
 };
 
+void PrintTo(const Route& route, std::ostream* out) {
+    *out << route.name;
+}
+
 class SameCell : public LibraryTest,
                  public ::testing::WithParamInterface<std::tuple<Route, Route>> {};
 
@@ -196,6 +200,10 @@ const Transfer transfers[] = {
     PARALLEL(MemWriteAddr1),
 #undef PARALLEL
 };
+
+void PrintTo(const Transfer& transfer, std::ostream* out) {
+    *out << transfer.name;
+}
 
 class Connection : public StateDirTest, public ::testing::WithParamInterface<Transfer> {};
 

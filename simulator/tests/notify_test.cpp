@@ -5,10 +5,13 @@
 #include "CorvaneX.h"
 #include "SimControl.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace corvanex::sim::testing {
 namespace {
@@ -173,6 +176,39 @@ TEST_F(Notify, OnlyDeviceZeroTakesARoutine) {
     control().unplug();
     settle();
     EXPECT_TRUE(first_.events().empty());
+}
+
+// A child process that exits with its routine still registered, from the main thread or
+// from the routine itself, ends normally.
+void exitingRoutine(uint32_t) {
+    std::exit(7);
+}
+std::atomic<int> childEvents{0};
+void countingRoutine(uint32_t) {
+    ++childEvents;
+}
+
+int exitStatusOfChild(CorvaneNotifyRoutine routine, bool waitForEvent, SimControl control) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!Corvane_SetDeviceNotify(0, nullptr, routine))
+            std::_Exit(2);
+        control.unplug();
+        while (waitForEvent && childEvents == 0)
+            std::this_thread::sleep_for(1ms);
+        std::exit(7);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Notify, ProcessExitsNormallyWithItsRoutineStillRegistered) {
+    EXPECT_EQ(exitStatusOfChild(countingRoutine, true, control()), 7);
+}
+
+TEST_F(Notify, ProcessExitsNormallyWhenTheRoutineEndsIt) {
+    EXPECT_EQ(exitStatusOfChild(exitingRoutine, false, control()), 7);
 }
 
 } // namespace

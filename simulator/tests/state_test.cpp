@@ -118,6 +118,10 @@ const DamageCase damageCases[] = {
     {"ChipUnreadable", "chip.bin", Damage::MakeDirectory, "Cannot read"},
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DamagedFolder : public StateFolderTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
     void damage() {

@@ -1,0 +1,53 @@
+// libCorvaneX.so exports the operations of CorvaneX.h and nothing else.
+#include "CorvaneApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path libraryPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / CORVANEX_LIBRARY_NAME;
+}
+
+const std::set<std::string> operations{
+#define NAME(op) #op,
+    CORVANE_OPERATIONS(NAME)
+#undef NAME
+};
+
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheOperations) {
+    ASSERT_EQ(operations.size(), 16u);
+    const std::string command = "nm -D --defined-only '" + libraryPath().string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> defined;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        fields >> address >> type >> name;
+        if (!name.empty())
+            defined.insert(name);
+    }
+    ASSERT_EQ(::pclose(pipe), 0) << command;
+    EXPECT_EQ(defined, operations);
+}
+
+TEST(Exports, EveryOperationResolvesAndTheInsidesDoNot) {
+    void* library = ::dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    for (const auto& name : operations)
+        EXPECT_NE(::dlsym(library, name.c_str()), nullptr) << name;
+    // corvanex::sim::crc32c(void const*, unsigned long, unsigned int)
+    EXPECT_EQ(::dlsym(library, "_ZN8corvanex3sim6crc32cEPKvmj"), nullptr);
+    ::dlclose(library);
+}
+
+} // namespace
