@@ -2,6 +2,7 @@
 #include "FormLayout.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,9 +52,30 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, Q
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, QRect r) {
+    // A one-line caption keeps to one line and gets the width its text needs here,
+    // which may be more than the design's narrower font took; longer ones wrap.
+    // When even the room up to the frame's edge is too narrow, the text is condensed.
+    const bool oneLine = r.height() < 2 * MinTextHeight;
+    QFont f;
+    f.setPixelSize(FontPixelSize);
+    int stretch = 100;
+    if (oneLine) {
+        int needed = QFontMetrics(f).horizontalAdvance(caption) + 2;
+        const int room = parent->width() - r.left() - 3;
+        while (stretch > 70 && room > 0 && needed > room) {
+            stretch -= 2;
+            f.setStretch(stretch);
+            needed = QFontMetrics(f).horizontalAdvance(caption) + 2;
+        }
+        r.setWidth(std::max(r.width(), std::min(needed, room)));
+    }
     auto* l = place(new QLabel(caption, parent), name, withTextHeight(r));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(true);
+    l->setWordWrap(!oneLine);
+    if (stretch < 100) {
+        f.setStretch(stretch);
+        l->setFont(f);
+    }
     return l;
 }
 

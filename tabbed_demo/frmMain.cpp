@@ -68,6 +68,11 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     QFont f = font();
     f.setPixelSize(FormLayout::FontPixelSize);
     setFont(f);
+    // Frame captions sit on the frame's border, where the design's children expect them.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+        "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
+        " left: 6px; top: -7px; padding: 0 2px; background: palette(window); }"));
     setWindowTitle(QStringLiteral("Parvex DEMO    ") + WebAddress);
     setWindowIcon(formIcon());
     resize(FormLayout::twips(0, 0, 7515, 7230).size());
