@@ -3,11 +3,8 @@
 #include "ApiAdapter.h"
 #include "EppTab.h"
 #include "MemTab.h"
-#include "MessageBoxGate.h"
 #include "Module1.h"
-#include "SimControl.h"
-#include "frmMain.h"
-#include "testing/RecordingAdapter.h"
+#include "TabbedTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,14 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 #include <vector>
-
-using corvanex::sim::SimControl;
 
 // Stops the test when a checking helper has failed.
 #define CHECK(call)                                                                                \
@@ -75,13 +69,14 @@ class ParallelTabsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir stateDir_;
-    ApiAdapter* library_ = nullptr;
-    std::unique_ptr<RecordingAdapter> recorder_;
-    std::vector<MessageBoxRecord> boxes_;
+    std::unique_ptr<TabbedTest::RecordedLibrary> library_;
+    std::unique_ptr<TabbedTest::MessageBoxRecorder> boxRecorder_;
+    RecordingAdapter* recorder_ = nullptr;
     std::unique_ptr<QWidget> host_;
     EppTab* epp_ = nullptr;
     MemTab* mem_ = nullptr;
+
+    QList<MessageBoxRecord>& boxes() const { return boxRecorder_->boxes; }
 
     static void handlers(Rows which) {
         QTest::addColumn<QString>("button");
@@ -149,11 +144,11 @@ private:
     }
 
     void expectOnlyBox(const QString& text, const QString& title) const {
-        QCOMPARE(int(boxes_.size()), 1);
-        QCOMPARE(boxes_[0].text, text);
-        QCOMPARE(boxes_[0].title, title);
-        QCOMPARE(boxes_[0].icon, QMessageBox::Warning);
-        QCOMPARE(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(int(boxes().size()), 1);
+        QCOMPARE(boxes()[0].text, text);
+        QCOMPARE(boxes()[0].title, title);
+        QCOMPARE(boxes()[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     // One library call, of the row's operation; its record.
@@ -174,27 +169,16 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(stateDir_.isValid());
-        qputenv("CORVANEX_SIM_STATE_DIR", QFile::encodeName(stateDir_.path()));
-        SimControl().reset();
-        library_ = dynamic_cast<ApiAdapter*>(&Module1::adapter());
-        QVERIFY(library_);
-        QCOMPARE(Module1::libraryLoadError(), QString());
-        recorder_ = std::make_unique<RecordingAdapter>(*library_);
-        setMessageBoxHook([this](const MessageBoxRecord& box) {
-            boxes_.push_back(box);
-            return QMessageBox::Ok;
-        });
-    }
+    void initTestCase() { TabbedTest::useFreshSimulator(); }
 
     void init() {
-        Module1::setAdapter(recorder_.get(), library_);
-        SimControl().reset();
+        library_ = std::make_unique<TabbedTest::RecordedLibrary>();
+        recorder_ = &library_->recorder;
+        boxRecorder_ = std::make_unique<TabbedTest::MessageBoxRecorder>();
+        TabbedTest::sim().reset();
         QVERIFY(recorder_->Corvane_OpenDevice(0) != CORVANE_INVALID_HANDLE);
         Module1::DevOpened = Module1::True;
         recorder_->clear();
-        boxes_.clear();
         host_ = std::make_unique<QWidget>();
         epp_ = new EppTab(host_.get());
         mem_ = new MemTab(host_.get());
@@ -202,12 +186,9 @@ private slots:
 
     void cleanup() {
         host_.reset();
-        Module1::setAdapter(recorder_.get(), library_);
-    }
-
-    void cleanupTestCase() {
-        setMessageBoxHook({});
-        Module1::setAdapter(nullptr);
+        boxRecorder_.reset();
+        recorder_ = nullptr;
+        library_.reset();
     }
 
     void deviceControlsInOrder() {
@@ -246,7 +227,7 @@ private slots:
         if (!h.isRead)
             cases.append(Case{"2", ""});
         for (const auto& c : cases) {
-            boxes_.clear();
+            boxes().clear();
             press(h, c.length, c.data);
             CHECK(expectOnlyBox(h.inputMessage, Parvex));
             QCOMPARE(h.length->text(), c.length);
@@ -282,7 +263,7 @@ private slots:
                                   {"123456789", "0102", true},
                                   {"1001", pastBuffer, false}};
         for (const auto& c : refused) {
-            boxes_.clear();
+            boxes().clear();
             Module1::DevOpened = c.open ? Module1::True : Module1::False;
             press(h, c.length, c.data);
             CHECK(expectOnlyBox(LengthLimit, Parvex));
@@ -292,10 +273,10 @@ private slots:
         QVERIFY(recorder_->calls().empty());
 
         // The whole buffer is still allowed.
-        boxes_.clear();
+        boxes().clear();
         Module1::DevOpened = Module1::True;
         press(h, "1000", fullBuffer);
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         const AdapterCall call = onlyCall(h);
         QCOMPARE(call.args.at(0), int64_t(Module1::TransferBufferSize));
         QCOMPARE(h.length->text(), QString("1000"));
@@ -308,7 +289,7 @@ private slots:
     void failure_data() { handlers(Rows::All); }
     void failure() {
         const Handler h = current();
-        SimControl().failNextTransfers(1);
+        TabbedTest::sim().failNextTransfers(1);
         press(h, "4", "01020304");
         CHECK(expectOnlyBox(h.failureMessage, Parvex));
         const AdapterCall call = onlyCall(h);
@@ -322,9 +303,9 @@ private slots:
     void shortCount_data() { handlers(Rows::All); }
     void shortCount() {
         const Handler h = current();
-        SimControl().shortenNextCount(5);
+        TabbedTest::sim().shortenNextCount(5);
         press(h, "8", "0102030405060708");
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         const AdapterCall call = onlyCall(h);
         QCOMPARE(call.args.at(0), int64_t(8));
         QCOMPARE(call.lengthOut, std::optional<uint32_t>(5));
@@ -342,7 +323,7 @@ private slots:
         const Handler h = current();
         recorder_->reportNextCount(5000);
         press(h, "8", "0102030405060708");
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         const AdapterCall call = onlyCall(h);
         QCOMPARE(call.lengthOut, std::optional<uint32_t>(5000));
         if (h.isRead) {
@@ -366,7 +347,7 @@ private slots:
         press(h, "4", "01020304");
         QCOMPARE(h.length->text(), QString("4"));
         if (h.yields) {
-            QVERIFY(boxes_.empty());
+            QVERIFY(boxes().empty());
             QCOMPARE(h.data->toPlainText(), QString("00 00 00 00 "));
         } else {
             CHECK(expectOnlyBox(h.failureMessage, Parvex));
@@ -408,7 +389,7 @@ private slots:
         lengthField->setText(length);
         dataField->setPlainText(data);
         b->click();
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         const auto calls = recorder_->calls();
         QCOMPARE(int(calls.size()), 1);
         QCOMPARE(calls[0].written, bytes(sent));
@@ -420,12 +401,12 @@ private slots:
         epp_->eppLen1->setText("1");
         epp_->eppData1->setPlainText("20");
         epp_->eppWrite1->click();
-        QCOMPARE(SimControl().status().eppAddress, uint8_t(0x20));
+        QCOMPARE(TabbedTest::sim().status().eppAddress, uint8_t(0x20));
 
         epp_->eppLen0->setText("3");
         epp_->eppData0->setPlainText("A1B2C3");
         epp_->eppWrite0->click();
-        const auto ram = SimControl().readEppRam();
+        const auto ram = TabbedTest::sim().readEppRam();
         QCOMPARE(std::vector<uint8_t>(ram.begin() + 0x20, ram.begin() + 0x23),
                  bytes(QByteArray::fromHex("A1B2C3")));
         QCOMPARE(epp_->eppLen0->text(), QString("3"));
@@ -442,7 +423,7 @@ private slots:
         epp_->eppRead0->click();
         QCOMPARE(epp_->eppData0->toPlainText(), QString("A1 B2 C3 "));
         QCOMPARE(epp_->eppLen0->text(), QString("3"));
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
     }
 
     // The LED latch takes the last byte written; both addresses read the switches.
@@ -473,7 +454,7 @@ private slots:
         QFETCH(int, switches);
         QFETCH(QString, shown);
         QFETCH(int, leds);
-        SimControl().setSwitches(uint8_t(switches));
+        TabbedTest::sim().setSwitches(uint8_t(switches));
         auto* b = buttonNamed(button);
         QVERIFY(b);
         auto* lengthField = b->parentWidget()->findChild<QLineEdit*>();
@@ -481,10 +462,10 @@ private slots:
         lengthField->setText(length);
         dataField->setPlainText(data);
         b->click();
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         QCOMPARE(dataField->toPlainText(), shown);
         QCOMPARE(lengthField->text(), length);
-        QCOMPARE(SimControl().status().leds, uint8_t(leds));
+        QCOMPARE(TabbedTest::sim().status().leds, uint8_t(leds));
     }
 
     // Only memRead0 lets a posted event run before it is done.
@@ -510,13 +491,13 @@ private slots:
     // A second click inside memRead0's loop runs a whole read of its own; the outer run
     // then finishes with its own bytes and length.
     void memRead0NestedClick() {
-        SimControl().setSwitches(0x11);
+        TabbedTest::sim().setSwitches(0x11);
         QString nestedData;
         QString nestedLength;
         QMetaObject::invokeMethod(
             this,
             [&] {
-                SimControl().setSwitches(0x22);
+                TabbedTest::sim().setSwitches(0x22);
                 mem_->memLen0->setText("2");
                 mem_->memRead0->click();
                 nestedData = mem_->memData0->toPlainText();
@@ -531,7 +512,7 @@ private slots:
         QCOMPARE(mem_->memLen0->text(), QString("8"));
         QCOMPARE(recorder_->operations(),
                  std::vector<std::string>({"Corvane_MemReadAddr0", "Corvane_MemReadAddr0"}));
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
     }
 
     // The tab closed while memRead0 lets events run: the read finishes without it.
@@ -543,13 +524,13 @@ private slots:
         mem_->memRead0->click();
         QVERIFY(!data);
         QCOMPARE(int(recorder_->calls().size()), 1);
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
     }
 
     // A removal handled inside memRead0's loop closes the form's connection; the read
     // still shows every byte it had read.
     void memRead0PlugRemovedMidway() {
-        SimControl().setSwitches(0x5A);
+        TabbedTest::sim().setSwitches(0x5A);
         frmMain form;
         form.Form_Load();
         form.SSTab1->setTabVisible(1, true);
@@ -558,13 +539,13 @@ private slots:
         QCOMPARE(Module1::DevOpened, Module1::True);
         QVERIFY(form.memTab->memRead0->isEnabled());
         recorder_->clear();
-        boxes_.clear();
+        boxes().clear();
 
         bool closedInside = false;
         QMetaObject::invokeMethod(
             this,
             [&] {
-                SimControl().unplug();
+                TabbedTest::sim().unplug();
                 closedInside = QTest::qWaitFor([] { return Module1::DevOpened == Module1::False; });
             },
             Qt::QueuedConnection);
@@ -578,14 +559,13 @@ private slots:
         QVERIFY(!form.memTab->memRead0->isEnabled());
         QCOMPARE(recorder_->operations(),
                  std::vector<std::string>({"Corvane_MemReadAddr0", "Corvane_CloseDevice"}));
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes().empty());
         form.close();
-        Module1::setNotifyTarget(nullptr);
     }
 
     // The boxes are real message boxes when no test stands in for the person.
     void realMessageBox() {
-        setMessageBoxHook({});
+        boxRecorder_.reset(); // real boxes from here on
         MessageBoxRecord seen;
         QTimer closer;
         closer.setInterval(10);
@@ -602,10 +582,6 @@ private slots:
         mem_->memLen1->setText("2");
         mem_->memData1->setPlainText("0102");
         mem_->memWrite1->click();
-        setMessageBoxHook([this](const MessageBoxRecord& box) {
-            boxes_.push_back(box);
-            return QMessageBox::Ok;
-        });
         QCOMPARE(seen.text, NotOpen);
         QCOMPARE(seen.title, QString("Parvex DEMO"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
