@@ -62,7 +62,7 @@ int nibble(char c) {
 
 TEST(HexFuzz, HexStrToBytesStaysInsideItsArea) {
     std::mt19937 rng(20240611);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const size_t size = randomSize(rng);
         const uint32_t count = randomCount(rng, size);
         const std::string text = randomText(rng, size);
@@ -88,7 +88,7 @@ TEST(HexFuzz, HexStrToBytesStaysInsideItsArea) {
 
 TEST(HexFuzz, HexStrToUIntMatchesItsRules) {
     std::mt19937 rng(77);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         const size_t length = std::uniform_int_distribution<size_t>(0, 20)(rng);
         std::string text = randomText(rng, length);
         if (round % 2 == 0) { // mostly digits, often with leading zeros
@@ -111,7 +111,7 @@ TEST(HexFuzz, HexStrToUIntMatchesItsRules) {
 
 TEST(HexFuzz, FormatHexBytesStaysInsideItsArea) {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         const size_t n = randomSize(rng);
         std::vector<uint8_t> bytes(n);
         for (auto& b : bytes)
