@@ -1,0 +1,71 @@
+// Replays a fuzz target's inputs as unit tests: its seed corpus and the inputs of past
+// failures kept in regressions/<target>/. Built into one program per target together
+// with the target's harness, so every build runs them (the sanitizer build under ASan
+// and UBSan too).
+#include "FuzzSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<fs::path> inputsIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(folder))
+        return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !name.starts_with('.') && name != "README.md")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void replay(const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+        // Named before the run, so that a sanitizer report that ends the process is
+        // followed back to its input.
+        std::fprintf(stderr, "replaying %s\n", file.c_str());
+        std::ifstream stream(file, std::ios::binary);
+        ASSERT_TRUE(stream) << file;
+        const std::vector<uint8_t> data(std::istreambuf_iterator<char>(stream), {});
+        try {
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+        } catch (const CheckFailure& failure) {
+            ADD_FAILURE() << file << ": " << failure.what();
+        }
+    }
+}
+
+} // namespace
+
+void fuzzCheckFailed(const char* file, int line, const char* condition, const std::string& detail) {
+    throw CheckFailure(std::string(file) + ":" + std::to_string(line) +
+                       ": check failed: " + condition + "\n  " + detail);
+}
+
+TEST(Replay, SeedCorpus) {
+    const auto files = inputsIn(PARVEX_FUZZ_CORPUS);
+    ASSERT_FALSE(files.empty()) << "no seed inputs in " << PARVEX_FUZZ_CORPUS;
+    replay(files);
+}
+
+TEST(Replay, PastFailures) {
+    replay(inputsIn(PARVEX_FUZZ_REGRESSIONS));
+}
