@@ -202,6 +202,30 @@ private slots:
         QCOMPARE(Module1::DevOpened, Module1::True);
     }
 
+    void onlyTheLowWordOfTheResultCounts() {
+        // A library result whose low 16 bits are zero is a failure.
+        struct HighWordResult : RecordingAdapter {
+            using RecordingAdapter::RecordingAdapter;
+            CorvaneBool Corvane_StreamI2C(uint32_t devIndex, uint32_t writeLength,
+                                          const uint8_t* writeBuffer, uint32_t readLength,
+                                          uint8_t* readBuffer) override {
+                return RecordingAdapter::Corvane_StreamI2C(devIndex, writeLength, writeBuffer,
+                                                           readLength, readBuffer)
+                           ? 0x10000
+                           : 0;
+            }
+        };
+        HighWordResult adapter(f->library.library);
+        Module1::setAdapter(&adapter, &f->library.library);
+        tab->I2CRDBuf->setPlainText("earlier");
+        type("0", "", "2");
+        tab->StreamICRW->click();
+        Module1::setAdapter(&f->library.recorder, &f->library.library);
+        QCOMPARE(adapter.operations(), std::vector<std::string>{"Corvane_StreamI2C"});
+        QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("流模式读写数据失败！")});
+        QCOMPARE(tab->I2CRDBuf->toPlainText(), QString("earlier"));
+    }
+
     void noDeviceAtTheAddressFails() {
         type("1", "B0", "1");
         tab->StreamICRW->click();
