@@ -1,0 +1,144 @@
+// Where the time of the EEPROM read figures goes: the library call, the making of the
+// text and its showing, each alone, as the handlers do them. Figures to find what is
+// slow, not targets of their own.
+#include "BenchSupport.h"
+#include "Rigs.h"
+
+#include "AnsiText.h"
+#include "DemoGlobals.h"
+#include "DeviceAdapter.h"
+#include "EeprPage.h"
+#include "EepromTab.h"
+#include "FormLayout.h"
+#include "HexHelpers.h"
+#include "Module1.h"
+#include "StateStore.h"
+#include "resource.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <array>
+
+using bench::kLargestLength;
+
+namespace {
+
+constexpr int k24C02 = CORVANE_24C02;
+constexpr int k24C4096 = CORVANE_24C4096;
+
+// The library call of the tabbed demo's read, through the library it loaded by name.
+void Parts_Tabs_Library(benchmark::State& state, int chipType) {
+    bench::fitChip(chipType);
+    bench::tabsForm();
+    Module1::TransferBuffer buffer;
+    for (auto _ : state) {
+        if (!Module1::adapter().Corvane_ReadEEPROM(Module1::DevIndex, chipType, 0, kLargestLength,
+                                                   buffer.bytes.data()))
+            bench::fail(state, "the library read failed");
+    }
+}
+
+// The same call of the property-sheet demo, through the library it is linked against.
+void Parts_Sheet_Library(benchmark::State& state, int chipType) {
+    bench::fitChip(chipType);
+    bench::makeSheetPages();
+    std::array<uint8_t, 4096> buffer{};
+    for (auto _ : state) {
+        if (!DemoAdapter().Corvane_ReadEEPROM(0, chipType, 0, kLargestLength, buffer.data()))
+            bench::fail(state, "the library read failed");
+    }
+}
+
+// Inside the simulated library: the state folder locked and the chip image read and
+// checked, which every I2C transfer does.
+void Parts_Sim_ReadChip(benchmark::State& state, int chipType) {
+    bench::fitChip(chipType);
+    const auto dir = bench::sim().stateDir();
+    for (auto _ : state) {
+        corvanex::sim::StateFolder folder(dir);
+        benchmark::DoNotOptimize(folder.readState());
+        benchmark::DoNotOptimize(folder.readChip());
+    }
+}
+
+// The tabbed demo's text of the bytes read: ByteToHex and a blank per byte.
+void Parts_Tabs_Text(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = bench::pattern(kLargestLength);
+    for (auto _ : state) {
+        QString shown;
+        for (uint8_t b : bytes)
+            shown += Module1::ByteToHex(b) + u' ';
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The property-sheet demo's text: FormatHexBytes, then from the ANSI code page.
+void Parts_Sheet_Text(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = bench::pattern(kLargestLength);
+    std::array<char, 12288> out{};
+    for (auto _ : state) {
+        FormatHexBytes(bytes, out);
+        benchmark::DoNotOptimize(FromAnsi(out.data()));
+    }
+}
+
+QString shownText() {
+    QString text;
+    for (uint8_t b : bench::pattern(kLargestLength))
+        text += Module1::ByteToHex(b) + u' ';
+    return text;
+}
+
+// The tabbed demo's field: the text set, and with `paint` also laid out and painted.
+void Parts_Tabs_Show(benchmark::State& state, bool paint) {
+    frmMain& form = bench::tabsForm();
+    form.SSTab1->setCurrentIndex(3);
+    QPlainTextEdit* field = form.eepromTab->RdDataBuf;
+    const QString text = shownText();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        FormLayout::setBoxText(field, text);
+        if (paint)
+            QCoreApplication::processEvents();
+    }
+}
+
+// The property-sheet demo's page: members to controls, and with `paint` the new text
+// laid out and painted.
+void Parts_Sheet_Show(benchmark::State& state, bool paint) {
+    bench::makeSheetPages();
+    g_pageEepr.m_strReadData = shownText();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        g_pageEepr.UpdateData(FALSE);
+        if (paint)
+            QCoreApplication::processEvents();
+    }
+}
+
+// The property-sheet demo's page: controls to members, as each click starts.
+void Parts_Sheet_Fetch(benchmark::State& state) {
+    bench::makeSheetPages();
+    g_pageEepr.m_strReadData = shownText();
+    g_pageEepr.UpdateData(FALSE);
+    for (auto _ : state)
+        g_pageEepr.UpdateData(TRUE);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Parts_Tabs_Library, 24C4096, k24C4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Library, 24C02, k24C02)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Library, 24C4096, k24C4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Library, 24C02, k24C02)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sim_ReadChip, 24C4096, k24C4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sim_ReadChip, 24C02, k24C02)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Parts_Tabs_Text)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Parts_Sheet_Text)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Show, set_text, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Show, set_and_paint, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Show, set_text, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Show, set_and_paint, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Parts_Sheet_Fetch)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,200 @@
+// The whole path of the largest reads in both programs, from the click on the real button
+// to the text shown in its field, against the time the same transfer takes on the wire at
+// 400 kHz; and the tabbed demo's memRead0, which lets events run between its bytes.
+#include "BenchSupport.h"
+#include "Rigs.h"
+
+#include "CorvaneX.h"
+#include "DemoGlobals.h"
+#include "EeprPage.h"
+#include "EepromTab.h"
+#include "I2CSPage.h"
+#include "I2cStreamTab.h"
+#include "MemTab.h"
+#include "Module1.h"
+#include "resource.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+using Clock = std::chrono::steady_clock;
+using bench::item;
+using bench::kLargestLength;
+
+namespace {
+
+constexpr int k24C02 = CORVANE_24C02;
+constexpr int k24C4096 = CORVANE_24C4096;
+// The stream transfers address the 24C02 at cell 0, then read on from there.
+const std::vector<uint8_t> kStreamWrite = {0xA0, 0x00};
+const QString kStreamWriteText = QStringLiteral("A000");
+
+// One click and what it shows, timed; the ratio to the wire time is the figure.
+template <class Click>
+void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* shown,
+                   std::chrono::nanoseconds wire) {
+    if (!shown) {
+        bench::fail(state, "the field of the bytes read is missing");
+        return;
+    }
+    QCoreApplication::processEvents();
+    bench::takeBoxes();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        click();
+        // Layout and paint of the new text: it is shown only then.
+        QCoreApplication::processEvents();
+        const double taken = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(taken);
+        seconds += taken;
+    }
+    const auto boxes = bench::takeBoxes();
+    if (!boxes.empty()) {
+        bench::fail(state, "a message box came up: " + boxes.front().toStdString());
+        return;
+    }
+    if (shown->toPlainText().size() != 3 * qsizetype(kLargestLength)) {
+        bench::fail(state, "the field does not show 4095 bytes");
+        return;
+    }
+    const double wireSeconds = std::chrono::duration<double>(wire).count();
+    const double mean = seconds / static_cast<double>(state.iterations());
+    state.counters["wire_ms"] = wireSeconds * 1e3;
+    state.counters["wire_pct"] = 100.0 * mean / wireSeconds;
+}
+
+// The tabbed demo's EEPROM read of 4095 bytes from address 0 on the chip type given.
+void Tabs_EepromRead(benchmark::State& state, int chipType) {
+    bench::fitChip(chipType);
+    frmMain& form = bench::tabsForm();
+    EepromTab* tab = form.eepromTab;
+    form.SSTab1->setCurrentIndex(3);
+    tab->eppromtype[chipType]->click();
+    tab->RdDataAddr->setText(QStringLiteral("0"));
+    tab->RdDataLen->setText(QStringLiteral("FFF"));
+    handlerFigure(
+        state, [tab] { tab->eepromRdDate->click(); }, tab->RdDataBuf,
+        bench::eepromReadWireTime(chipType, 0, kLargestLength, bench::kWireClockHz));
+}
+
+// The tabbed demo's stream transfer: two bytes written, 4095 read.
+void Tabs_StreamRead(benchmark::State& state) {
+    bench::fitChip(k24C02);
+    frmMain& form = bench::tabsForm();
+    I2cStreamTab* tab = form.i2cStreamTab;
+    form.SSTab1->setCurrentIndex(2);
+    tab->I2CWRLen->setText(QStringLiteral("2"));
+    tab->I2CWRBuf->setPlainText(kStreamWriteText);
+    tab->I2CRDLen->setText(QStringLiteral("FFF"));
+    handlerFigure(
+        state, [tab] { tab->StreamICRW->click(); }, tab->I2CRDBuf,
+        bench::streamWireTime(k24C02, kStreamWrite, kLargestLength, bench::kWireClockHz));
+}
+
+// The property-sheet demo's EEPROM page: read of 4095 bytes from address 0.
+void Sheet_EepromRead(benchmark::State& state, int chipType) {
+    bench::fitChip(chipType);
+    bench::makeSheetPages();
+    CEeprPage& page = g_pageEepr;
+    auto* type = item<QRadioButton>(page, IDC_EEPR_24C01 + chipType);
+    auto* read = item<QPushButton>(page, IDC_EEPR_READ);
+    auto* address = item<QLineEdit>(page, IDC_EEPR_READ_ADDR);
+    auto* length = item<QLineEdit>(page, IDC_EEPR_READ_LEN);
+    if (!type || !read || !address || !length) {
+        bench::fail(state, "the EEPROM page lacks its controls");
+        return;
+    }
+    type->click();
+    address->setText(QStringLiteral("0"));
+    length->setText(QStringLiteral("FFF"));
+    handlerFigure(
+        state, [read] { read->click(); }, item<QPlainTextEdit>(page, IDC_EEPR_READ_DATA),
+        bench::eepromReadWireTime(chipType, 0, kLargestLength, bench::kWireClockHz));
+}
+
+// The property-sheet demo's stream page: two bytes written, 4095 read.
+void Sheet_StreamRead(benchmark::State& state) {
+    bench::fitChip(k24C02);
+    bench::makeSheetPages();
+    CI2CSPage& page = g_pageI2CS;
+    auto* button = item<QPushButton>(page, IDC_STREAM_RW);
+    auto* writeLength = item<QLineEdit>(page, IDC_STREAM_WRITE_LEN);
+    auto* writeData = item<QPlainTextEdit>(page, IDC_STREAM_WRITE_DATA);
+    auto* readLength = item<QLineEdit>(page, IDC_STREAM_READ_LEN);
+    if (!button || !writeLength || !writeData || !readLength) {
+        bench::fail(state, "the stream page lacks its controls");
+        return;
+    }
+    writeLength->setText(QStringLiteral("2"));
+    writeData->setPlainText(kStreamWriteText);
+    readLength->setText(QStringLiteral("FFF"));
+    handlerFigure(
+        state, [button] { button->click(); }, item<QPlainTextEdit>(page, IDC_STREAM_READ_DATA),
+        bench::streamWireTime(k24C02, kStreamWrite, kLargestLength, bench::kWireClockHz));
+}
+
+// memRead0 over 4096 bytes on its hidden tab. A zero-time timer stamps every pass of the
+// event loop the handler lets run; the longest gap between two stamps (the click's start
+// and end included) is how long the window could not answer.
+void Tabs_MemRead0(benchmark::State& state) {
+    MemTab* tab = bench::tabsForm().memTab;
+    tab->memLen0->setText(QStringLiteral("1000"));
+    std::vector<Clock::time_point> stamps;
+    stamps.reserve(3 * Module1::TransferBufferSize);
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&stamps] { stamps.push_back(Clock::now()); });
+    QCoreApplication::processEvents();
+    bench::takeBoxes();
+
+    double longestGap = 0;
+    double passes = 0;
+    for (auto _ : state) {
+        stamps.clear();
+        ticker.start();
+        const auto start = Clock::now();
+        stamps.push_back(start);
+        tab->memRead0->click();
+        const auto end = Clock::now();
+        ticker.stop();
+        stamps.push_back(end);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        passes += static_cast<double>(stamps.size() - 2);
+        for (size_t i = 1; i < stamps.size(); ++i)
+            longestGap = std::max(longestGap,
+                                  std::chrono::duration<double>(stamps[i] - stamps[i - 1]).count());
+    }
+    const auto boxes = bench::takeBoxes();
+    if (!boxes.empty()) {
+        bench::fail(state, "a message box came up: " + boxes.front().toStdString());
+        return;
+    }
+    if (tab->memData0->toPlainText().size() != 3 * Module1::TransferBufferSize) {
+        bench::fail(state, "memData0 does not show 4096 bytes");
+        return;
+    }
+    state.counters["longest_gap_us"] = longestGap * 1e6;
+    state.counters["event_passes"] = passes / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Tabs_EepromRead, 24C4096, k24C4096)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tabs_EepromRead, 24C02, k24C02)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Tabs_StreamRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sheet_EepromRead, 24C4096, k24C4096)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sheet_EepromRead, 24C02, k24C02)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Sheet_StreamRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Tabs_MemRead0)->UseManualTime()->Unit(benchmark::kMillisecond);
