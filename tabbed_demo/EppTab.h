@@ -29,7 +29,8 @@ struct Read {
     // Lets pending events run before each byte is shown (the window stays live
     // during a long read).
     bool yieldPerByte = false;
-    // When the library cannot be called at all, goes on as after a successful call.
+    // When the library cannot be called at all (it could not be loaded), goes on as
+    // after a successful call. A field gone meanwhile is skipped, not written.
     bool goOnWhenUncallable = false;
 };
 
@@ -46,7 +47,8 @@ void read(QWidget* parent, const Read& how);
 void write(QWidget* parent, const Write& how);
 
 // A font wider than the design's would cut the signal-level captions short: each label
-// of the tab grows to its text, as far as its frame allows.
+// of the tab grows to its text as far as its frame allows, and takes a slightly smaller
+// font where even that is too narrow.
 void showWholeCaptions(QWidget* tab);
 
 } // namespace ParallelPort
