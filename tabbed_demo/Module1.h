@@ -43,8 +43,9 @@ struct TransferBuffer {
 // given) and gives 7FFFFFFFH, never a wrapped small number.
 int32_t HexTextToLong(QString& text, bool* tooLarge = nullptr);
 
-// Sets exactly length bytes of buffer (0 <= length <= TransferBufferSize): the
-// bytes of the valid pairs at positions 1-2, 3-4, ... in text order, then zeros.
+// Sets exactly length bytes of buffer: the bytes of the valid pairs at positions 1-2,
+// 3-4, ... in text order, then zeros. The handlers refuse a length above
+// TransferBufferSize before they get here; should one come, only the buffer is filled.
 void HexTextToBytes(const QString& text, TransferBuffer& buffer, int32_t length);
 
 // 0..15 for a hex digit, 255 for anything else and for the empty text.
