@@ -231,6 +231,13 @@ void EeprPageTest::writeLengthClampedToData() {
     rig.write();
     QCOMPARE(rig.library.callsOf("Corvane_WriteEEPROM").at(1).written,
              (std::vector<uint8_t>{0x10, 0x20, 0x03}));
+
+    // A Chinese character is two bytes of the code page, neither a digit.
+    rig.fillWrite(QStringLiteral("40"), QStringLiteral("10"), QStringLiteral("中A0"));
+    rig.write();
+    QCOMPARE(rig.library.callsOf("Corvane_WriteEEPROM").at(2).written,
+             (std::vector<uint8_t>{0x00, 0xA0}));
+    QCOMPARE(rig.writeLen(), QStringLiteral("2"));
 }
 
 void EeprPageTest::writeLengthShownUpperCase() {
