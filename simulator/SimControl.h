@@ -34,6 +34,9 @@ struct SimStatus {
     uint64_t plugEvents = 0;            // plug changes so far (attach and removal alternate)
 };
 
+// Every call locks the folder and reads it afresh; every call but reset() needs a sound
+// folder (both files present and verifying) and throws SimError otherwise. A folder that
+// does not exist yet is made with the default state on first use.
 class SimControl {
 public:
     // The folder named by $CORVANEX_SIM_STATE_DIR, else corvanex-sim under
@@ -45,23 +48,30 @@ public:
     const std::filesystem::path& stateDir() const { return dir_; }
 
     // A fresh state: plugged in, a 24C02 erased to FFH, switches FFH, LEDs 00H,
-    // EPP RAM zero, timing off, no faults. Creates the folder if needed.
+    // EPP RAM zero, timing off, no faults. Creates the folder if needed. Also starts over
+    // from a damaged folder. An adapter that was pulled out comes back as an attach event.
     void reset();
 
     SimStatus status() const;
 
+    // An event for the notify routines only when the plug changes; unplug() also ends
+    // every open connection.
     void plug();
     void unplug();
 
     // Fits a chip of the given type (0..12); its contents start erased (FFH).
     void setChipType(int type);
     void setSwitches(uint8_t switches);
-    // I2C clock for wire timing (100000 or 400000), 0 to turn timing off.
+    // I2C clock for wire timing (100000 or 400000; 1 kHz to 5 MHz accepted), 0 to turn
+    // timing off.
     void setTiming(uint32_t i2cClockHz);
 
+    // The next `count` transfers fail (replaces any count pending; 0 cancels). A transfer
+    // that fails anyway (adapter not open) does not use one up.
     void failNextTransfers(uint32_t count);
+    // The next open of a plugged-in adapter fails.
     void failNextOpen();
-    // The next EPP/MEM transfer reports this count (when below the count asked).
+    // The next EPP/MEM transfer moves and reports at most this many bytes.
     void shortenNextCount(uint32_t count);
     void clearFaults();
 

@@ -6,6 +6,7 @@
 // out since the open, fails; a pending "fail the next N transfers" takes one and fails;
 // then the transfer runs, the changed files are committed, the lock is released, and
 // only then, with wire timing on, the call sleeps for as long as the wire would take.
+// Wire timing covers the I2C bus; the parallel port's cycles take no time.
 #include "SimulatedAdapter.h"
 
 #include "ChipTypes.h"
@@ -22,8 +23,10 @@
 namespace corvanex::sim {
 
 namespace {
+// Any value but -1 means open. There is one adapter and one connection per process, and
+// the other operations take the device index, so the handle is always 1.
 constexpr CorvaneHandle openHandle = 1;
-}
+} // namespace
 
 SimulatedAdapter& SimulatedAdapter::instance() {
     // Never destroyed: the notify thread's routine may still call in during exit.
