@@ -44,7 +44,11 @@ void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* s
         bench::fail(state, "the field of the bytes read is missing");
         return;
     }
-    QCoreApplication::processEvents();
+    // The first clicks lay in the glyphs and caches that every later click finds.
+    for (int i = 0; i < 3; ++i) {
+        click();
+        QCoreApplication::processEvents();
+    }
     bench::takeBoxes();
     double seconds = 0;
     for (auto _ : state) {
@@ -155,8 +159,16 @@ void Tabs_MemRead0(benchmark::State& state) {
     QCoreApplication::processEvents();
     bench::takeBoxes();
 
+    tab->memRead0->click(); // the first run lays in what later runs find
+    stamps.clear();
+
+    // Where the longest gap lies tells what holds the window: before the first pass the
+    // library call, after the last one the text set into memData0.
     double longestGap = 0;
+    double firstGap = 0;
+    double lastGap = 0;
     double passes = 0;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
         stamps.clear();
         ticker.start();
@@ -166,11 +178,12 @@ void Tabs_MemRead0(benchmark::State& state) {
         const auto end = Clock::now();
         ticker.stop();
         stamps.push_back(end);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(seconds(end - start));
         passes += static_cast<double>(stamps.size() - 2);
+        firstGap = std::max(firstGap, seconds(stamps[1] - stamps[0]));
+        lastGap = std::max(lastGap, seconds(stamps.back() - stamps[stamps.size() - 2]));
         for (size_t i = 1; i < stamps.size(); ++i)
-            longestGap = std::max(longestGap,
-                                  std::chrono::duration<double>(stamps[i] - stamps[i - 1]).count());
+            longestGap = std::max(longestGap, seconds(stamps[i] - stamps[i - 1]));
     }
     const auto boxes = bench::takeBoxes();
     if (!boxes.empty()) {
@@ -182,6 +195,8 @@ void Tabs_MemRead0(benchmark::State& state) {
         return;
     }
     state.counters["longest_gap_us"] = longestGap * 1e6;
+    state.counters["first_gap_us"] = firstGap * 1e6;
+    state.counters["last_gap_us"] = lastGap * 1e6;
     state.counters["event_passes"] = passes / static_cast<double>(state.iterations());
 }
 
