@@ -53,6 +53,38 @@ size_t count(const RecordedLibrary& library, const std::string& operation) {
     return library.callsOf(operation).size();
 }
 
+// Notes what the program had set up when it made each connection call.
+class SetupWatch : public RecordingAdapter {
+public:
+    using RecordingAdapter::RecordingAdapter;
+    std::vector<QString> seen;
+
+    CorvaneHandle Corvane_OpenDevice(uint32_t devIndex) override {
+        seen.push_back(QStringLiteral("open sheet=%1").arg(g_pSheet != nullptr));
+        return RecordingAdapter::Corvane_OpenDevice(devIndex);
+    }
+    void Corvane_CloseDevice(uint32_t devIndex) override {
+        seen.push_back(QStringLiteral("close sheet=%1").arg(g_pSheet != nullptr));
+        RecordingAdapter::Corvane_CloseDevice(devIndex);
+    }
+    CorvaneBool Corvane_SetDeviceNotify(uint32_t devIndex, const char* deviceId,
+                                        CorvaneNotifyRoutine routine) override {
+        if (routine) {
+            const bool hostsSet = g_pageOther.m_pHost &&
+                                  g_pageOther.m_pHost == g_pageI2CS.m_pHost &&
+                                  g_pageI2CS.m_pHost == g_pageEepr.m_pHost;
+            seen.push_back(QStringLiteral("register pages=%1 hosts=%2 target=%3 shown=%4")
+                               .arg(g_pSheet ? g_pSheet->GetPageCount() : -1)
+                               .arg(hostsSet)
+                               .arg(g_hNotifyWnd.load() == g_pageOther.m_pHost)
+                               .arg(g_pSheet && g_pSheet->isVisible()));
+        } else {
+            seen.push_back(QStringLiteral("unregister open=%1").arg(host() ? host()->m_bOpen : -1));
+        }
+        return RecordingAdapter::Corvane_SetDeviceNotify(devIndex, deviceId, routine);
+    }
+};
+
 } // namespace
 
 class SheetAppTest : public QObject {
@@ -72,6 +104,7 @@ private slots:
 
     void startWithoutAdapter();
     void startWithAdapter();
+    void startUpAndShutDownOrder();
     void removalOnStreamPageThenEepromPageOpened();
     void attachWhileOnlyFirstPageShown();
     void plugEventsHandledInOrder();
@@ -177,6 +210,22 @@ void SheetAppTest::startWithAdapter() {
     QVERIFY(calls[0].result != CORVANE_INVALID_HANDLE);
     QCOMPARE(calls[1].args, (std::vector<int64_t>{1})); // the routine registered
     QCOMPARE(calls[3].args, (std::vector<int64_t>{0})); // and unregistered
+}
+
+void SheetAppTest::startUpAndShutDownOrder() {
+    ApiAdapter real(linkedCorvaneLibrary);
+    SetupWatch watch(real);
+    SetDemoAdapter(&watch);
+    runProgram([] {});
+    SetDemoAdapter(nullptr);
+    // Open before the sheet exists; register once the pages and the post target are set
+    // and before the sheet runs; close and unregister after the sheet is gone.
+    QCOMPARE(watch.seen, (std::vector<QString>{
+                             QStringLiteral("open sheet=0"),
+                             QStringLiteral("register pages=3 hosts=1 target=1 shown=0"),
+                             QStringLiteral("close sheet=0"),
+                             QStringLiteral("unregister open=0"),
+                         }));
 }
 
 void SheetAppTest::removalOnStreamPageThenEepromPageOpened() {
