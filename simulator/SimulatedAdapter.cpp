@@ -41,7 +41,7 @@ CorvaneHandle SimulatedAdapter::open(uint32_t devIndex) {
     const auto dir = SimControl::defaultStateDir();
     StateFolder folder(dir);
     AdapterState state = folder.readState();
-    folder.readChip(); // a missing or corrupt chip image fails the open, not a later read
+    folder.readChip(chip_); // a missing or corrupt chip image fails the open, not a later read
     if (!state.plugged)
         return CORVANE_INVALID_HANDLE;
     if (state.failNextOpen) {
@@ -95,15 +95,16 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
             folder.writeState(state);
             return false;
         }
-        ChipImage image = folder.readChip();
-        EepromChip chip(image.type, std::move(image.bytes));
+        folder.readChip(chip_);
+        EepromChip chip(chip_.type, std::move(chip_.bytes));
         I2cBus bus;
         bus.attach(chip);
         ok = body(bus);
+        chip_.bytes = chip.takeMemory();
         // Committed once per call, also after a failure: pages written before a NAK stay
         // written, as on a real bus.
         if (chip.modified())
-            folder.writeChip({chip.type(), chip.takeMemory()});
+            folder.writeChip(chip_);
         wireTime = bus.wireTime(state.i2cClockHz);
     }
     if (wireTime.count() > 0)
@@ -164,7 +165,7 @@ bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool wri
     StateFolder folder(dir);
     const AdapterState before = folder.readState();
     AdapterState state = before;
-    folder.readChip(); // a damaged chip image fails every call, as it fails the open
+    folder.readChip(chip_); // a damaged chip image fails every call, as it fails the open
     if (!connection_ || connection_->dir != dir || !state.plugged ||
         state.plugEvents != connection_->plugEvents)
         return false;

@@ -6,6 +6,7 @@
 
 #include "CorvaneX.h"
 #include "EvalBoard.h"
+#include "StateStore.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,7 @@ private:
 
     std::mutex mutex_;
     std::optional<Connection> connection_;
+    ChipImage chip_; // the chip image as last read; only its buffer outlives a call
 };
 
 } // namespace corvanex::sim

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -39,7 +40,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -56,19 +61,20 @@ std::optional<std::vector<uint8_t>> readFile(const fs::path& path) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    // One byte more than the file holds, so that a single short read shows its end.
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);
     size_t done = 0;
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 4096); // the file grew meanwhile; read to its end
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const size_t asked = bytes.size() - done;
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, asked);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
-        if (n == 0)
-            break;
         done += static_cast<size_t>(n);
+        if (n == 0 || static_cast<size_t>(n) < asked)
+            break;
+        bytes.resize(bytes.size() + 4096); // someone wrote into the file meanwhile
     }
     bytes.resize(done);
     return bytes;
@@ -245,14 +251,17 @@ ChipImage erasedChip(int type) {
 }
 
 StateFolder::StateFolder(const fs::path& dir) : dir_(dir) {
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
-    if (ec)
-        throw SimError("Cannot create the simulated adapter's state folder " + dir_.string() +
-                       ": " + ec.message() + ".");
     // Read-only, so that taking the lock wakes no one watching the folder for changes.
     const fs::path lockPath = dir_ / "lock";
     lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0 && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(dir_, ec);
+        if (ec)
+            throw SimError("Cannot create the simulated adapter's state folder " + dir_.string() +
+                           ": " + ec.message() + ".");
+        lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (lockFd_ < 0)
         throw SimError(
             systemError("Cannot open the simulated adapter's lock file", lockPath, errno));
@@ -264,17 +273,17 @@ StateFolder::StateFolder(const fs::path& dir) : dir_(dir) {
                 systemError("Cannot lock the simulated adapter's state folder", dir_, error));
         }
     }
-    // First use: a folder with neither file gets the default state. One file without the
-    // other is an error (readState or readChip says which), so a chip is never wiped here.
-    if (!fs::exists(statePath(), ec) && !fs::exists(chipPath(), ec)) {
-        try {
-            writeChip(erasedChip(1));
-            writeState(AdapterState{});
-        } catch (...) {
-            ::close(lockFd_);
-            throw;
-        }
-    }
+}
+
+// First use: a folder with neither file gets the default state. One file without the
+// other is an error (the read says which), so a chip is never wiped here.
+bool StateFolder::startFirstUse() const {
+    std::error_code ec;
+    if (fs::exists(statePath(), ec) || fs::exists(chipPath(), ec))
+        return false;
+    writeChip(erasedChip(1));
+    writeState(AdapterState{});
+    return true;
 }
 
 StateFolder::~StateFolder() {
@@ -283,7 +292,9 @@ StateFolder::~StateFolder() {
 
 AdapterState StateFolder::readState() const {
     const fs::path path = statePath();
-    const auto bytes = readFile(path);
+    auto bytes = readFile(path);
+    if (!bytes && startFirstUse())
+        bytes = readFile(path);
     if (!bytes)
         throw SimError("The simulated adapter's state file " + path.string() + " is missing." +
                        resetHint);
@@ -295,6 +306,12 @@ void StateFolder::writeState(const AdapterState& state) const {
 }
 
 ChipImage StateFolder::readChip() const {
+    ChipImage chip;
+    readChip(chip);
+    return chip;
+}
+
+void StateFolder::readChip(ChipImage& chip) const {
     const fs::path path = chipPath();
     const auto readError = [&](int error) {
         return SimError(systemError("Cannot read the simulated adapter's file", path, error));
@@ -304,6 +321,8 @@ ChipImage StateFolder::readChip() const {
                         why + ")." + resetHint);
     };
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT && startFirstUse())
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
@@ -313,43 +332,36 @@ ChipImage StateFolder::readChip() const {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw readError(errno);
-    // Read straight into the chip's bytes: this runs at every I2C transfer.
-    const auto readAt = [&](void* to, size_t size, off_t offset) {
-        auto* p = static_cast<uint8_t*>(to);
-        while (size > 0) {
-            const ssize_t n = ::pread(fd.get(), p, size, offset);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw readError(errno);
-            if (n == 0)
-                throw corrupt("it ends early");
-            p += n;
-            size -= static_cast<size_t>(n);
-            offset += n;
-        }
-    };
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size < chipHeaderSize + 4 ||
+        size > chipHeaderSize + chipTypes[chipTypeCount - 1].capacity + 4)
+        throw corrupt("its size does not match any chip");
+    // Header, contents and checksum in one read, straight into the chip's buffer: this runs
+    // at every transfer.
     uint8_t header[chipHeaderSize];
-    if (static_cast<uint64_t>(st.st_size) < chipHeaderSize + 4)
-        throw corrupt("it is not a chip image of this version");
-    readAt(header, sizeof header, 0);
+    uint8_t stored[4];
+    chip.bytes.resize(size - chipHeaderSize - 4);
+    iovec parts[3] = {
+        {header, sizeof header}, {chip.bytes.data(), chip.bytes.size()}, {stored, sizeof stored}};
+    ssize_t n;
+    do
+        n = ::preadv(fd.get(), parts, 3, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw readError(errno);
+    if (static_cast<uint64_t>(n) != size)
+        throw corrupt("it changed while it was read");
     if (std::memcmp(header, chipMagic, sizeof chipMagic) != 0)
         throw corrupt("it is not a chip image of this version");
     const uint32_t type = getLe32(header + 8);
     const uint32_t capacity = getLe32(header + 12);
     if (!isChipType(type) || capacity != chipType(static_cast<int>(type)).capacity)
         throw corrupt("its chip type is not valid");
-    if (static_cast<uint64_t>(st.st_size) != chipHeaderSize + capacity + 4)
+    if (capacity != chip.bytes.size())
         throw corrupt("its size does not match the chip");
-    ChipImage chip;
-    chip.type = static_cast<int>(type);
-    chip.bytes.resize(capacity);
-    readAt(chip.bytes.data(), capacity, chipHeaderSize);
-    uint8_t stored[4];
-    readAt(stored, sizeof stored, chipHeaderSize + capacity);
     if (getLe32(stored) != crc32c(chip.bytes.data(), capacity, crc32c(header, sizeof header)))
         throw corrupt("its checksum does not match");
-    return chip;
+    chip.type = static_cast<int>(type);
 }
 
 void StateFolder::writeChip(const ChipImage& chip) const {

@@ -52,6 +52,8 @@ public:
     AdapterState readState() const;
     void writeState(const AdapterState& state) const;
     ChipImage readChip() const;
+    // The same into `chip`, whose buffer is reused: an I2C transfer reads the whole image.
+    void readChip(ChipImage& chip) const;
     void writeChip(const ChipImage& chip) const;
 
     // The default state and an erased 24C02; the plug event count goes on from
@@ -62,6 +64,8 @@ public:
     std::filesystem::path chipPath() const { return dir_ / "chip.bin"; }
 
 private:
+    bool startFirstUse() const;
+
     std::filesystem::path dir_;
     int lockFd_ = -1;
 };

@@ -56,6 +56,7 @@ TEST_P(LibraryChipTypes, ReadRollsOverAtTheEndAndAWritePastItIsRefused) {
     const uint8_t ends[2] = {0xE1, 0xE2};
     ASSERT_NE(Corvane_WriteEEPROM(0, row.type, 0, 1, ends), 0);
     ASSERT_NE(Corvane_WriteEEPROM(0, row.type, row.capacity - 1, 1, ends + 1), 0);
+    EXPECT_EQ(control().readChip()[row.capacity - 1], 0xE2);
     uint8_t back[3] = {};
     ASSERT_NE(Corvane_ReadEEPROM(0, row.type, row.capacity - 1, 3, back), 0);
     EXPECT_EQ(std::vector<uint8_t>(back, back + 3), (std::vector<uint8_t>{0xE2, 0xE1, 0xFF}));
@@ -64,6 +65,16 @@ TEST_P(LibraryChipTypes, ReadRollsOverAtTheEndAndAWritePastItIsRefused) {
     EXPECT_EQ(Corvane_WriteEEPROM(0, row.type, row.capacity - 1, 2, ends), 0);
     EXPECT_EQ(Corvane_ReadEEPROM(0, row.type, row.capacity, 1, back), 0);
     EXPECT_EQ(control().readChip(), before);
+}
+
+TEST_P(LibraryChipTypes, AnswersAtItsBlockAddressesOnly) {
+    const ChipRow& row = GetParam();
+    for (int k = 0; k < 8; ++k) {
+        uint8_t value = 0;
+        EXPECT_EQ(Corvane_ReadI2C(0, static_cast<uint8_t>(0x50 + k), 0, &value) != 0,
+                  k < (1 << row.blockBits))
+            << "device address " << std::hex << 0x50 + k;
+    }
 }
 
 TEST_P(LibraryChipTypes, StreamBeyondThePageWrapsWithinIt) {

@@ -26,8 +26,8 @@ protected:
 TEST(Crc32c, MatchesTheCheckValueWithAndWithoutTheProcessorInstruction) {
     EXPECT_EQ(crc32c("123456789", 9), 0xE3069283u);
     EXPECT_EQ(crc32cPortable("123456789", 9), 0xE3069283u);
-    const auto data = pattern(10007, 5);
-    for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(10007)})
+    const auto data = pattern(100003, 5);
+    for (size_t length : {0, 1, 7, 8, 24575, 24576, 24577, 3 * 24576 + 13, 100003})
         EXPECT_EQ(crc32c(data.data(), length), crc32cPortable(data.data(), length)) << length;
     EXPECT_EQ(crc32c(data.data() + 100, 900, crc32c(data.data(), 100)), crc32c(data.data(), 1000))
         << "a checksum goes on from an earlier one";
