@@ -7,7 +7,9 @@
 #include "CorvaneX.h"
 #include "SimControl.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace corvanex::sim::testing {
 namespace {
@@ -398,6 +400,30 @@ TEST_F(LibraryTest, ShortCountOfAReadLeavesTheRestOfTheBuffer) {
     ASSERT_NE(Corvane_MemReadAddr0(0, buffer, &length), 0);
     EXPECT_EQ(length, 1u);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), (std::vector<uint8_t>{0x3C, 0, 0, 0}));
+}
+
+// ---- several threads ----
+
+TEST_F(LibraryTest, CallsFromSeveralThreadsAreTakenOneAtATime) {
+    constexpr int threads = 4, writes = 60;
+    std::vector<std::thread> workers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < writes; ++i) {
+                const uint8_t byte = 0x5A;
+                uint32_t length = 1;
+                uint8_t chip[4];
+                if (!Corvane_EppWriteData(0, &byte, &length) ||
+                    !Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 4, chip))
+                    ++failures;
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(control().status().eppAddress, (threads * writes) % 256)
+        << "every write moved the address register once";
 }
 
 // ---- wire timing ----
