@@ -63,10 +63,12 @@ void CHostDlg::OnKeyUp(UINT nChar, UINT, UINT) {
             m_bOpen = TRUE;
             ShowDeviceState(TRUE);
         } else {
+            // The flag drops before the box: a plug event handled inside the box's own
+            // loop then has the last word instead of being overwritten when it closes.
+            m_bOpen = FALSE;
             AfxShowMessage(this, QStringLiteral("打开设备失败!"), QStringLiteral("Parvex"),
                            MB_ICONERROR);
-            m_bOpen = FALSE;
-            ShowDeviceState(FALSE);
+            ShowDeviceState(m_bOpen);
         }
     } else if (nChar == CORVANE_EVENT_REMOVED) {
         DemoAdapter().Corvane_CloseDevice(m_nDevIndex);

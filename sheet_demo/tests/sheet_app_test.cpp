@@ -110,6 +110,7 @@ private slots:
     void plugEventsHandledInOrder();
     void attachWhoseOpenFails();
     void removalHandledInsideFailedOpenBox();
+    void attachHandledInsideFailedOpenBoxHasTheLastWord();
     void realMessageBoxOnFailedOpen();
     void twoAttachEventsOpenTwice();
     void unknownCodeAppliesDisplayAgain();
@@ -331,6 +332,30 @@ void SheetAppTest::removalHandledInsideFailedOpenBox() {
         const auto ops = library.calls().operations();
         QCOMPARE(std::vector<std::string>(ops.begin() + 2, ops.end()),
                  (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_CloseDevice"}));
+    });
+    QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
+}
+
+void SheetAppTest::attachHandledInsideFailedOpenBoxHasTheLastWord() {
+    SimControl().unplug();
+    RecordedLibrary library;
+    BoxLog log;
+    bool attachInsideBox = false;
+    log.onBox = [&](const MessageBoxRecord&) {
+        // While the box is up the adapter goes out and comes back; that open succeeds.
+        SimControl().unplug();
+        SimControl().plug();
+        QTRY_COMPARE(count(library, "Corvane_OpenDevice"), size_t{3});
+        attachInsideBox = true;
+    };
+    runProgram([&] {
+        SimControl().failNextOpen();
+        SimControl().plug();
+        QTRY_VERIFY(attachInsideBox);
+        // The failed open's box has closed: the state is that of the last event.
+        QTRY_VERIFY(host()->m_bOpen);
+        QCOMPARE(g_pSheet->windowTitle(), kPluggedIn);
+        QVERIFY(enabled(g_pageOther, IDC_BYTE_READ));
     });
     QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
 }
