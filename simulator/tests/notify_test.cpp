@@ -188,15 +188,21 @@ void countingRoutine(uint32_t) {
     ++childEvents;
 }
 
-int exitStatusOfChild(CorvaneNotifyRoutine routine, bool waitForEvent, SimControl control) {
+enum class Exit { FromMainThread, FromRoutine };
+
+int exitStatusOfChild(CorvaneNotifyRoutine routine, Exit from, SimControl control) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (!Corvane_SetDeviceNotify(0, nullptr, routine))
             std::_Exit(2);
         control.unplug();
-        while (waitForEvent && childEvents == 0)
-            std::this_thread::sleep_for(1ms);
-        std::exit(7);
+        if (from == Exit::FromMainThread) {
+            while (childEvents == 0)
+                std::this_thread::sleep_for(1ms);
+            std::exit(7);
+        }
+        std::this_thread::sleep_for(60s); // the routine ends the process meanwhile
+        std::_Exit(3);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -204,11 +210,11 @@ int exitStatusOfChild(CorvaneNotifyRoutine routine, bool waitForEvent, SimContro
 }
 
 TEST_F(Notify, ProcessExitsNormallyWithItsRoutineStillRegistered) {
-    EXPECT_EQ(exitStatusOfChild(countingRoutine, true, control()), 7);
+    EXPECT_EQ(exitStatusOfChild(countingRoutine, Exit::FromMainThread, control()), 7);
 }
 
 TEST_F(Notify, ProcessExitsNormallyWhenTheRoutineEndsIt) {
-    EXPECT_EQ(exitStatusOfChild(exitingRoutine, false, control()), 7);
+    EXPECT_EQ(exitStatusOfChild(exitingRoutine, Exit::FromRoutine, control()), 7);
 }
 
 } // namespace
