@@ -13,6 +13,8 @@ packages=(
     desktop-file-utils          # validates the launchers
     appstream                   # validates the AppStream data
     file dpkg-dev               # cpack's .deb with dpkg-shlibdeps
+    clang libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
+    llvm                        # llvm-symbolizer: sanitizer reports with file and line
 )
 
 missing=()

@@ -1,7 +1,26 @@
 #!/usr/bin/env bash
-# Set-up as scripts/setup.sh, then the whole test suite, headless.
+# Set-up as scripts/setup.sh, then the whole test suite, headless; then the whole suite
+# again built with ASan and UBSan (scripts/sanitize.sh, in build-asan), then every fuzz
+# target for a short time (scripts/fuzz.sh, in build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+times=()
+# stage NAME COMMAND...: runs the command and notes how long it took.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    "$@"
+    times+=("$name: $((SECONDS - start)) s")
+}
+tests() {
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure \
+        --parallel "$(nproc)" --timeout 300
+}
+
+stage "build" scripts/setup.sh
+stage "tests" tests
+stage "sanitizers" scripts/sanitize.sh
+stage "fuzzing" scripts/fuzz.sh
+printf '%s\n' "${times[@]}"

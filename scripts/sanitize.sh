@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer (gcc) in
+# build-asan and runs every test there. Any sanitizer report fails the run, also one
+# from a process whose exit status a test does not look at: the reports go to files
+# that are checked after the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${ASAN_BUILD_DIR:-build-asan}"
+root=$PWD
+
+# Debug: -O0 builds fastest, and the tests spend their time waiting on the event loop,
+# not computing.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARVEX_SANITIZE=ON
+logs="$root/$build/sanitizer-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# Set before the build too: test discovery runs the test programs.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$logs/asan:log_exe_name=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan:log_exe_name=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export QT_QPA_PLATFORM=offscreen
+
+cmake --build "$build"
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+
+reports=("$logs"/*)
+if [ -e "${reports[0]}" ]; then
+    echo "Sanitizer reports:" >&2
+    for report in "${reports[@]}"; do
+        echo "==== $(basename "$report")" >&2
+        cat "$report" >&2
+    done
+    exit 1
+fi
+exit "$status"
