@@ -1,12 +1,14 @@
 // Figures for the fixes docs/PERFORMANCE.md suggests, measured on the same machine as the
 // figures they would change: the bytes read turned into text by a digit table, and the
-// text shown in a box like RdDataBuf as one paragraph (as now) or in lines of 16 groups.
+// text shown in a box like RdDataBuf: as now (one paragraph, wrapped at the box's width),
+// with other settings of the box, or in lines of 16 groups.
 #include "BenchSupport.h"
 
 #include "FormLayout.h"
 #include "Module1.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -35,6 +37,9 @@ struct Box {
     QWidget window;
     QPlainTextEdit* box;
     Box() {
+        QFont font = window.font();
+        font.setPixelSize(FormLayout::FontPixelSize);
+        window.setFont(font);
         window.resize(FormLayout::twips(0, 0, 5415, 3180).size());
         box = FormLayout::multiLineBox(&window, "box", FormLayout::twips(315, 1995, 4695, 1025));
         window.show();
@@ -55,9 +60,27 @@ QString groups(int perLine) {
     return text;
 }
 
-void WhatIf_Show(benchmark::State& state, int perLine) {
+enum class Shown { AsNow, NoWrap, WrapAnywhere, FixedPitch, LinesOf16 };
+
+void WhatIf_Show(benchmark::State& state, Shown how) {
     Box box;
-    const QString text = groups(perLine);
+    switch (how) {
+    case Shown::NoWrap:
+        box.box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        break;
+    case Shown::WrapAnywhere:
+        box.box->setWordWrapMode(QTextOption::WrapAnywhere);
+        break;
+    case Shown::FixedPitch: {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(FormLayout::FontPixelSize);
+        box.box->setFont(font);
+        break;
+    }
+    default:
+        break;
+    }
+    const QString text = groups(how == Shown::LinesOf16 ? 16 : 0);
     for (auto _ : state) {
         box.box->setPlainText(text);
         QCoreApplication::processEvents();
@@ -67,5 +90,8 @@ void WhatIf_Show(benchmark::State& state, int perLine) {
 } // namespace
 
 BENCHMARK(WhatIf_Text_DigitTable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(WhatIf_Show, one_paragraph, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(WhatIf_Show, lines_of_16, 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WhatIf_Show, as_now, Shown::AsNow)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WhatIf_Show, no_wrap, Shown::NoWrap)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WhatIf_Show, wrap_anywhere, Shown::WrapAnywhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WhatIf_Show, fixed_pitch, Shown::FixedPitch)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WhatIf_Show, lines_of_16, Shown::LinesOf16)->Unit(benchmark::kMicrosecond);
