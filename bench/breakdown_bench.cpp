@@ -51,15 +51,17 @@ void Parts_Sheet_Library(benchmark::State& state, int chipType) {
     }
 }
 
-// Inside the simulated library: the state folder locked and the chip image read and
-// checked, which every I2C transfer does.
+// Inside the simulated library: the state folder locked, the state read, and the chip
+// image read and checked into a buffer kept from call to call, as every I2C transfer does.
 void Parts_Sim_ReadChip(benchmark::State& state, int chipType) {
     bench::fitChip(chipType);
     const auto dir = bench::sim().stateDir();
+    corvanex::sim::ChipImage chip;
     for (auto _ : state) {
         corvanex::sim::StateFolder folder(dir);
         benchmark::DoNotOptimize(folder.readState());
-        benchmark::DoNotOptimize(folder.readChip());
+        folder.readChip(chip);
+        benchmark::DoNotOptimize(chip);
     }
 }
 
