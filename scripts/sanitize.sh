@@ -22,8 +22,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 cmake --build "$build"
+# All but the start of the installed programs: ASan's dlopen interceptor makes the
+# library loaded by name be searched for with the RUNPATH of libasan, not of the program,
+# so an installed program with the sanitizers cannot find it (the build tree's, beside
+# the program, is found by its path).
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+    --exclude-regex '^packaging\.install_tree$' || status=$?
 
 reports=("$logs"/*)
 if [ -e "${reports[0]}" ]; then
