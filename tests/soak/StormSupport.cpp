@@ -1,0 +1,166 @@
+// The plug-storm tests' shared support.
+#include "StormSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <cstdlib>
+#include <random>
+
+namespace Soak {
+
+uint32_t seed() {
+    static const uint32_t value = [] {
+        if (const char* text = std::getenv("SOAK_SEED"); text && *text)
+            return static_cast<uint32_t>(std::strtoul(text, nullptr, 0));
+        return std::random_device{}();
+    }();
+    return value;
+}
+
+PlugStorm::PlugStorm(corvanex::sim::SimControl sim, Plan plan)
+    : sim_(std::move(sim)), plan_(plan) {}
+
+PlugStorm::~PlugStorm() {
+    join();
+}
+
+void PlugStorm::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void PlugStorm::join() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::string PlugStorm::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void PlugStorm::run() {
+    std::mt19937 rng(plan_.seed);
+    const auto deadline = std::chrono::steady_clock::now() + plan_.maxTime;
+    try {
+        bool plugged = sim_.status().plugged;
+        int attaches = 0;
+        while (events_ < plan_.maxEvents && std::chrono::steady_clock::now() < deadline) {
+            if (!plugged && plan_.failOpenEvery > 0 && ++attaches % plan_.failOpenEvery == 0) {
+                sim_.failNextOpen();
+                ++injected_;
+            }
+            plugged ? sim_.unplug() : sim_.plug();
+            plugged = !plugged;
+            ++events_;
+            // Mostly bursts, now and then a quiet spell in which transfers go through.
+            const unsigned pause = rng() % 100;
+            if (pause >= 98)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 40));
+            else if (pause >= 93)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 18));
+            else if (pause >= 60)
+                std::this_thread::sleep_for(std::chrono::microseconds(rng() % 400));
+        }
+    } catch (const std::exception& e) {
+        std::lock_guard lock(mutex_);
+        error_ = e.what();
+    }
+    finished_ = true;
+}
+
+HeldBoxes::HeldBoxes() {
+    install();
+}
+
+void HeldBoxes::install() {
+    setMessageBoxHook([this](const MessageBoxRecord& box) {
+        boxes << box;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        if (const int ms = holdMs ? holdMs(box, depth) : 0; ms > 0)
+            QTest::qWait(ms);
+        --depth;
+        if (box.buttons.testFlag(QMessageBox::Cancel)) {
+            cancelNext_ = !cancelNext_;
+            return cancelNext_ ? QMessageBox::Cancel : QMessageBox::Ok;
+        }
+        return QMessageBox::Ok;
+    });
+}
+
+HeldBoxes::~HeldBoxes() {
+    setMessageBoxHook({});
+}
+
+int HeldBoxes::count(const QString& text) const {
+    int n = 0;
+    for (const auto& box : boxes)
+        n += box.text == text;
+    return n;
+}
+
+RealBoxCloser::RealBoxCloser(const QString& heldText, int heldMs, std::function<void()> onHeldShown)
+    : heldText_(heldText), heldMs_(heldMs), onHeldShown_(std::move(onHeldShown)) {
+    connect(&timer_, &QTimer::timeout, this, &RealBoxCloser::poll);
+    timer_.start(2);
+}
+
+void RealBoxCloser::poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return;
+    if (current_ != box) {
+        current_ = box;
+        shownFor_.start();
+        if (box->text() == heldText_ && onHeldShown_)
+            onHeldShown_();
+    }
+    if (box->text() == heldText_ && shownFor_.elapsed() < heldMs_)
+        return;
+    closed << MessageBoxRecord{box->text(), box->windowTitle(), box->icon(),
+                               box->standardButtons()};
+    current_ = nullptr;
+    QAbstractButton* button = box->button(QMessageBox::Ok);
+    if (!button)
+        button = box->buttons().value(0);
+    if (button)
+        button->click();
+    else
+        box->reject();
+}
+
+std::optional<std::vector<uint8_t>> bytesOfHexText(const QString& text) {
+    QString digits;
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\r' || c == u'\n')
+            continue;
+        if (!c.isDigit() && !(c >= u'A' && c <= u'F') && !(c >= u'a' && c <= u'f'))
+            return std::nullopt;
+        digits += c;
+    }
+    if (digits.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(digits.mid(i, 2).toUInt(nullptr, 16)));
+    return bytes;
+}
+
+QString hexText(const std::vector<uint8_t>& bytes) {
+    QString text;
+    for (uint8_t b : bytes)
+        text += QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper();
+    return text;
+}
+
+std::vector<uint8_t> storedBlock(int k, size_t size) {
+    std::vector<uint8_t> block(size);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = static_cast<uint8_t>((16 * i + static_cast<size_t>(k)) ^ 0x5A);
+    return block;
+}
+
+} // namespace Soak
