@@ -6,19 +6,9 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include <cstdlib>
 #include <random>
 
 namespace Soak {
-
-uint32_t seed() {
-    static const uint32_t value = [] {
-        if (const char* text = std::getenv("SOAK_SEED"); text && *text)
-            return static_cast<uint32_t>(std::strtoul(text, nullptr, 0));
-        return std::random_device{}();
-    }();
-    return value;
-}
 
 PlugStorm::PlugStorm(corvanex::sim::SimControl sim, Plan plan)
     : sim_(std::move(sim)), plan_(plan) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MessageBoxGate.h"
+#include "Seed.h"
 #include "SimControl.h"
 
 #include <QElapsedTimer>
@@ -25,10 +26,6 @@
 #include <vector>
 
 namespace Soak {
-
-// The seed of a run: $SOAK_SEED when set, else a fresh one. The tests print it so that a
-// failing run can be repeated.
-uint32_t seed();
 
 // Plugs and pulls the adapter from a thread of its own until it has made maxEvents plug
 // events or maxTime has passed, with pauses of random length (none, a fraction of a
