@@ -92,8 +92,9 @@ int HeldBoxes::count(const QString& text) const {
     return n;
 }
 
-RealBoxCloser::RealBoxCloser(const QString& heldText, int heldMs, std::function<void()> onHeldShown)
-    : heldText_(heldText), heldMs_(heldMs), onHeldShown_(std::move(onHeldShown)) {
+RealBoxCloser::RealBoxCloser(const QString& heldText, std::function<bool(qint64)> closeHeld,
+                             std::function<void()> onHeldShown)
+    : heldText_(heldText), closeHeld_(std::move(closeHeld)), onHeldShown_(std::move(onHeldShown)) {
     connect(&timer_, &QTimer::timeout, this, &RealBoxCloser::poll);
     timer_.start(2);
 }
@@ -102,13 +103,17 @@ void RealBoxCloser::poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box)
         return;
+    const bool held = box->text() == heldText_;
     if (current_ != box) {
         current_ = box;
-        shownFor_.start();
-        if (box->text() == heldText_ && onHeldShown_)
-            onHeldShown_();
+        // The held box is timed from its first showing, not from its return on top.
+        if (held && !shownFor_.isValid()) {
+            shownFor_.start();
+            if (onHeldShown_)
+                onHeldShown_();
+        }
     }
-    if (box->text() == heldText_ && shownFor_.elapsed() < heldMs_)
+    if (held && !closeHeld_(shownFor_.elapsed()))
         return;
     closed << MessageBoxRecord{box->text(), box->windowTitle(), box->icon(),
                                box->standardButtons()};
@@ -120,6 +125,15 @@ void RealBoxCloser::poll() {
         button->click();
     else
         box->reject();
+}
+
+EventCounter::EventCounter(QObject* target, QEvent::Type type) : type_(type) {
+    target->installEventFilter(this);
+}
+
+bool EventCounter::eventFilter(QObject*, QEvent* event) {
+    count += event->type() == type_;
+    return false;
 }
 
 std::optional<std::vector<uint8_t>> bytesOfHexText(const QString& text) {

@@ -9,6 +9,7 @@
 #include "SimControl.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -95,23 +96,37 @@ private:
 };
 
 // Closes real message boxes from a timer, the innermost first, and records them: a box
-// saying heldText once it has been up for heldMs, any other as soon as it is seen.
-// onHeldShown runs when the held box is first seen, e.g. to hand the boxes raised inside
-// it to a hook, as real ones raised by each event inside would pile up.
+// saying heldText once closeHeld(ms it has been up) says so, any other as soon as it is
+// seen. onHeldShown runs when the held box is first seen, e.g. to hand the boxes raised
+// inside it to a hook, as real ones raised by each event inside would pile up.
 class RealBoxCloser : public QObject {
 public:
-    RealBoxCloser(const QString& heldText, int heldMs, std::function<void()> onHeldShown = {});
+    RealBoxCloser(const QString& heldText, std::function<bool(qint64)> closeHeld,
+                  std::function<void()> onHeldShown = {});
     QList<MessageBoxRecord> closed;
 
 private:
     void poll();
 
     QString heldText_;
-    int heldMs_;
+    std::function<bool(qint64)> closeHeld_;
     std::function<void()> onHeldShown_;
     QTimer timer_;
     QPointer<QWidget> current_;
     QElapsedTimer shownFor_;
+};
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type);
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QEvent::Type type_;
 };
 
 // The bytes of the hex pairs in a transfer's result text, blanks and line breaks skipped;

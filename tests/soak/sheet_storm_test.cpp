@@ -7,6 +7,7 @@
 #include "CtrlSheet.h"
 #include "DemoApp.h"
 #include "DemoGlobals.h"
+#include "Dialog.h"
 #include "EeprPage.h"
 #include "I2CSPage.h"
 #include "OtherPage.h"
@@ -233,9 +234,14 @@ void SheetStormTest::stormInside(bool endPlugged, RecordedLibrary& library) {
             // the boxes they raise go to the hook again.
             realBoxShown = true;
             setMessageBoxHook({});
-            Soak::RealBoxCloser closer(helpText, 150, [&] { held.install(); });
+            Soak::EventCounter inside(host(), KeyUpEvent::eventType());
+            Soak::RealBoxCloser closer(
+                helpText,
+                [&](qint64 ms) { return (ms >= 150 && inside.count >= 3) || ms >= 10000; },
+                [&] { held.install(); });
             g_pSheet->GetDlgItem(IDHELP)->click();
             held.install();
+            QVERIFY2(inside.count >= 3, "plug events handled inside the real box");
             QVERIFY(!closer.closed.isEmpty());
             const MessageBoxRecord& box = closer.closed.last();
             QCOMPARE(box.text, helpText);

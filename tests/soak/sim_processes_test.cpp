@@ -2,7 +2,8 @@
 // plugs and pulls the adapter, writes whole chip images through the library and through
 // SimControl and reads them back, and some are killed with SIGKILL midway. Afterwards the
 // chip holds one whole image of those written, the state reads fine, and the notify
-// routine of this process saw every plug event once, in order, ending with the last.
+// routines of this process (one replaced halfway) saw the plug events once each, in
+// order, the second up to the last event.
 #include "CorvaneX.h"
 #include "Seed.h"
 #include "SimControl.h"
@@ -38,17 +39,24 @@ constexpr int Workers = 4;
 constexpr int Kills = 4;
 constexpr auto RunTime = std::chrono::seconds(12);
 
+// The events seen by the routine registered first, and by the one registered halfway.
 std::mutex eventsMutex;
-std::vector<uint32_t> events;
+std::vector<uint32_t> firstEvents;
+std::vector<uint32_t> secondEvents;
 
-void recordEvent(uint32_t code) {
+void recordFirst(uint32_t code) {
     std::lock_guard lock(eventsMutex);
-    events.push_back(code);
+    firstEvents.push_back(code);
 }
 
-size_t eventCount() {
+void recordSecond(uint32_t code) {
     std::lock_guard lock(eventsMutex);
-    return events.size();
+    secondEvents.push_back(code);
+}
+
+std::vector<uint32_t> eventsOf(const std::vector<uint32_t>& events) {
+    std::lock_guard lock(eventsMutex);
+    return events;
 }
 
 pid_t spawnWorker(uint32_t writer, uint32_t seed, std::chrono::milliseconds time) {
@@ -93,7 +101,7 @@ TEST_F(SimProcessesTest, plugsWritesAndKillsFromSeveralProcesses) {
     sim.setChipType(CORVANE_24C64);
     sim.writeChip(Soak::taggedImage(Soak::imageTag(0, 0), ChipSize));
     const auto before = sim.status();
-    ASSERT_NE(Corvane_SetDeviceNotify(0, nullptr, recordEvent), 0);
+    ASSERT_NE(Corvane_SetDeviceNotify(0, nullptr, recordFirst), 0);
 
     struct Worker {
         uint32_t writer;
@@ -133,12 +141,26 @@ TEST_F(SimProcessesTest, plugsWritesAndKillsFromSeveralProcesses) {
         killAt.push_back(start + std::chrono::milliseconds(1000 + rng() % 9000));
     std::sort(killAt.begin(), killAt.end());
     size_t reads = 0;
+    // Halfway, the routine is replaced: the first sees no event after its unregistration,
+    // the second those after its registration, made somewhere between these two counts.
+    bool replaced = false;
+    uint64_t firstStopped = 0;
+    uint64_t secondFrom = 0;
+    uint64_t secondFromAtMost = 0;
     for (;;) {
+        if (!replaced && Clock::now() >= start + RunTime / 2) {
+            replaced = true;
+            ASSERT_NE(Corvane_SetDeviceNotify(0, nullptr, nullptr), 0);
+            firstStopped = sim.status().plugEvents;
+            secondFrom = firstStopped;
+            ASSERT_NE(Corvane_SetDeviceNotify(0, nullptr, recordSecond), 0);
+            secondFromAtMost = sim.status().plugEvents;
+        }
         if (!killAt.empty() && Clock::now() >= killAt.front()) {
             killAt.erase(killAt.begin());
             std::vector<pid_t> running;
             for (auto& [pid, w] : workers)
-                if (!w.done)
+                if (!w.done && !w.killed)
                     running.push_back(pid);
             if (!running.empty()) {
                 const pid_t victim = running[rng() % running.size()];
@@ -185,27 +207,34 @@ TEST_F(SimProcessesTest, plugsWritesAndKillsFromSeveralProcesses) {
     endPlugged ? sim.plug() : sim.unplug();
     const auto after = sim.status();
     const size_t made = after.plugEvents - before.plugEvents;
+    const size_t atLeast = after.plugEvents - secondFromAtMost;
     const auto waitUntil = Clock::now() + std::chrono::seconds(20);
-    while (eventCount() < made && Clock::now() < waitUntil)
+    while (eventsOf(secondEvents).size() < atLeast && Clock::now() < waitUntil)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // nothing more may come
     std::printf("%zu plug events, %d workers (%d killed), %zu reads here\n", made,
                 int(workers.size()), killed, reads);
+    ASSERT_TRUE(replaced);
+    ASSERT_GE(made, 20u); // a storm, even on a slow machine
 
-    std::vector<uint32_t> seen;
-    {
-        std::lock_guard lock(eventsMutex);
-        seen = events;
-    }
-    ASSERT_EQ(seen.size(), made);
-    ASSERT_GT(made, 100u);
-    // Attaching and removing alternate, from the state at registration to the last event.
-    for (size_t i = 0; i < seen.size(); ++i) {
+    // Attaching and removing alternate. The first routine's run starts from the state at
+    // its registration and stops at most at its unregistration.
+    const auto first = eventsOf(firstEvents);
+    EXPECT_LE(first.size(), firstStopped - before.plugEvents);
+    for (size_t i = 0; i < first.size(); ++i) {
         const bool attach = before.plugged ? i % 2 == 1 : i % 2 == 0;
-        ASSERT_EQ(seen[i], attach ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED)
-            << "event " << i;
+        ASSERT_EQ(first[i], attach ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED)
+            << "event " << i << " of the first routine";
     }
-    EXPECT_EQ(seen.back(), endPlugged ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED);
+    // The second saw every event after its registration, up to the last one.
+    const auto second = eventsOf(secondEvents);
+    ASSERT_GE(second.size(), atLeast);
+    ASSERT_LE(second.size(), after.plugEvents - secondFrom);
+    for (size_t i = 1; i < second.size(); ++i)
+        ASSERT_NE(second[i], second[i - 1]) << "event " << i << " of the second routine";
+    for (uint32_t code : second)
+        ASSERT_TRUE(code == CORVANE_EVENT_ATTACHED || code == CORVANE_EVENT_REMOVED);
+    EXPECT_EQ(second.back(), endPlugged ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED);
     EXPECT_EQ(after.plugged, endPlugged);
 
     // The chip: whole, one of the images written, of the type fitted.

@@ -132,11 +132,17 @@ private slots:
                 // and the boxes they raise go to the hook again.
                 realBoxShown = true;
                 setMessageBoxHook({});
-                Soak::RealBoxCloser closer(AddressPrompt, 150, [&] { held.install(); });
+                Soak::EventCounter inside(f.form.DEV_NOTIFY_ROUTINE,
+                                          Module1::DeviceNotifyEvent::eventType());
+                Soak::RealBoxCloser closer(
+                    AddressPrompt,
+                    [&](qint64 ms) { return (ms >= 150 && inside.count >= 3) || ms >= 10000; },
+                    [&] { held.install(); });
                 eeprom.RdDataAddr->clear();
                 eeprom.eepromRdDate_Click();
                 eeprom.RdDataAddr->setText("0");
                 held.install();
+                QVERIFY2(inside.count >= 3, "plug events handled inside the real box");
                 QVERIFY(!closer.closed.isEmpty());
                 const MessageBoxRecord& box = closer.closed.last();
                 QCOMPARE(box.text, AddressPrompt);
