@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -68,19 +67,17 @@ uint32_t HexStrToUInt(std::string_view text) {
 }
 
 char* FormatHexBytes(std::span<const uint8_t> bytes, std::span<char> out) {
+    // The groups "%2x " would give, a zero for the filling blank and upper-case digits,
+    // from a table: this formats every byte a read brings back.
+    static constexpr char digits[] = "0123456789ABCDEF";
     if (out.empty())
         return out.data();
     const size_t groups = std::min(bytes.size(), (out.size() - 1) / 3);
-    for (size_t i = 0; i < groups; ++i) {
-        std::array<char, 8> group{};
-        std::snprintf(group.data(), group.size(), "%2x ", static_cast<unsigned>(bytes[i]));
-        if (bytes[i] < 0x10)
-            group[0] = '0';
-        for (size_t k = 0; k < 2; ++k) {
-            if (group[k] >= 'a' && group[k] <= 'z')
-                group[k] = static_cast<char>(group[k] - 'a' + 'A');
-        }
-        std::memcpy(out.data() + 3 * i, group.data(), 3);
+    char* group = out.data();
+    for (size_t i = 0; i < groups; ++i, group += 3) {
+        group[0] = digits[bytes[i] >> 4];
+        group[1] = digits[bytes[i] & 15];
+        group[2] = ' ';
     }
     out[3 * groups] = '\0';
     return out.data();

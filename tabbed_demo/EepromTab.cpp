@@ -116,10 +116,7 @@ void EepromTab::eepromRdDate_Click() {
     const CorvaneBool result =
         adapter().Corvane_ReadEEPROM(DevIndex, EepromType, address, length, buffer.bytes.data());
     if (static_cast<int16_t>(result) != 0) {
-        QString shown;
-        for (int32_t i = 0; i < length; ++i)
-            shown += ByteToHex(buffer.bytes[i]) + u' ';
-        setBoxText(RdDataBuf, shown);
+        setBoxText(RdDataBuf, BytesToHexText(std::span(buffer.bytes).first(length)));
     } else {
         warn(this, QStringLiteral("读E2PROM数据失败！"));
     }

@@ -77,16 +77,14 @@ void read(QWidget* parent, const Read& how) {
     // A count larger than the buffer cannot be true; show (and report) what it holds.
     const uint32_t shown = std::min<uint32_t>(count, Module1::TransferBufferSize);
     if (ok) {
-        QString text;
-        text.reserve(static_cast<qsizetype>(shown) * 3);
-        for (uint32_t i = 0; i < shown; ++i) {
-            if (how.yieldPerByte)
+        // A run that yields lets the event loop through once a byte, as it always has.
+        if (how.yieldPerByte) {
+            for (uint32_t i = 0; i < shown; ++i)
                 QCoreApplication::processEvents();
-            text += Module1::ByteToHex(buffer.bytes[i]);
-            text += QLatin1Char(' ');
         }
         if (dataField)
-            dataField->setPlainText(text);
+            FormLayout::setBoxText(dataField,
+                                   Module1::BytesToHexText(std::span(buffer.bytes).first(shown)));
     } else {
         warn(owner, how.failureMessage);
     }

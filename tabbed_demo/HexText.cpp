@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint8_t NotADigit = 255;
 
+constexpr char16_t UpperDigits[] = u"0123456789ABCDEF";
+
 uint8_t digitValue(QChar c) {
     const char16_t code = c.unicode();
     if (code >= u'0' && code <= u'9')
@@ -90,7 +92,20 @@ uint8_t HexDigitValue(const QString& character) {
 }
 
 QString ByteToHex(uint8_t byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    const QChar digits[2] = {QChar(UpperDigits[byte >> 4]), QChar(UpperDigits[byte & 15])};
+    return QString(digits, 2);
+}
+
+QString BytesToHexText(std::span<const uint8_t> bytes) {
+    // Written straight into a text of its final size: up to 4096 bytes come back per read.
+    QString text(3 * qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const uint8_t byte : bytes) {
+        *out++ = QChar(UpperDigits[byte >> 4]);
+        *out++ = QChar(UpperDigits[byte & 15]);
+        *out++ = QChar(u' ');
+    }
+    return text;
 }
 
 QString LengthToHex(int32_t length) {

@@ -97,10 +97,7 @@ void I2cStreamTab::StreamICRW_Click() {
         showMessageBox(this, QStringLiteral("流模式读写数据失败！"), QStringLiteral("Parvex"),
                        QMessageBox::Warning);
     } else if (readLength > 0) {
-        QString shown;
-        for (int32_t i = 0; i < readLength; ++i)
-            shown += ByteToHex(readBuffer.bytes[i]) + u' ';
-        setBoxText(I2CRDBuf, shown);
+        setBoxText(I2CRDBuf, BytesToHexText(std::span(readBuffer.bytes).first(readLength)));
     }
 
     I2CWRLen->setText(LengthToHex(writeLength));

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class Adapter;
 class ApiAdapter;
@@ -53,6 +54,10 @@ uint8_t HexDigitValue(const QString& character);
 
 // Two upper-case hex digits.
 QString ByteToHex(uint8_t byte);
+
+// Bytes read as the handlers show them: ByteToHex of each byte and one blank, in order,
+// so the text ends in a blank (empty for no bytes).
+QString BytesToHexText(std::span<const uint8_t> bytes);
 
 // A length written back into a length field: upper-case hex, no leading zeros.
 QString LengthToHex(int32_t length);

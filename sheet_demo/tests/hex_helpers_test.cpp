@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
                     // an area too small takes the whole groups that fit
                     FormatCase{{0x00, 0x05, 0x10}, 9, "00 05 "}, FormatCase{{0x9F}, 3, ""},
                     FormatCase{{0x9F}, 4, "9F "}));
+
+TEST(FormatHexBytesEveryByte, AsTwoUpperCaseDigitsAndABlank) {
+    Bytes bytes(256);
+    std::string expected;
+    for (int b = 0; b < 256; ++b) {
+        bytes[b] = static_cast<uint8_t>(b);
+        char group[4];
+        std::snprintf(group, sizeof group, "%02X ", b);
+        expected += group;
+    }
+    std::string out(3 * 256 + 1, '#');
+    FormatHexBytes(bytes, out);
+    EXPECT_EQ(std::string(out.c_str()), expected);
+}
 
 TEST(FormatHexBytesEmptyArea, WritesNothing) {
     const Bytes bytes{1, 2};

@@ -129,6 +129,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteToHexTest,
                                          ByteCase{16, "10"}, ByteCase{171, "AB"},
                                          ByteCase{255, "FF"}));
 
+TEST(ByteToHex, EveryByteAsPrintfWritesIt) {
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(ByteToHex(static_cast<uint8_t>(b)), QString::asprintf("%02X", b)) << b;
+}
+
+struct ShownCase {
+    std::vector<uint8_t> bytes;
+    const char* text;
+};
+
+class BytesToHexTextTest : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(BytesToHexTextTest, GroupsOfTwoDigitsAndABlank) {
+    EXPECT_EQ(BytesToHexText(GetParam().bytes), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BytesToHexTextTest,
+                         testing::Values(ShownCase{{}, ""}, ShownCase{{0x00}, "00 "},
+                                         ShownCase{{0x00, 0x05, 0x10, 0xAB, 0xFF},
+                                                   "00 05 10 AB FF "}));
+
+TEST(BytesToHexText, AFullBufferIsEachByteToHexAndABlank) {
+    std::vector<uint8_t> bytes(Module1::TransferBufferSize);
+    QString expected;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        expected += ByteToHex(bytes[i]) + u' ';
+    }
+    const QString text = BytesToHexText(bytes);
+    EXPECT_EQ(text.size(), 3 * qsizetype(bytes.size()));
+    EXPECT_EQ(text, expected);
+}
+
 struct LengthCase {
     int32_t length;
     const char* text;
