@@ -1,6 +1,8 @@
 // Creating controls from a dialog template.
 #include "DialogTemplate.h"
 
+#include "LongTextBox.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -63,6 +65,7 @@ QWidget* createControl(QWidget* window, const ControlTemplate& ct) {
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         edit->setTabChangesFocus(true);
+        LongTextBox::prepare(edit); // the read pages show up to 4095 bytes on one line
         return edit;
     }
     case ControlKind::PushButton:

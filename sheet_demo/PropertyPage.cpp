@@ -1,6 +1,8 @@
 // Property pages: their windows, made on first display, and the data exchange.
 #include "PropertyPage.h"
 
+#include "LongTextBox.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,8 +24,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
         if (pDX->m_bSaveAndValidate) {
             value = multi->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         } else {
+            // Bytes read, the usual long text here, have no line break to turn back.
             QString text = value;
-            multi->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            if (text.contains(QLatin1Char('\r')))
+                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            LongTextBox::setText(multi, text);
         }
     }
 }

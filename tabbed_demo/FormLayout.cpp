@@ -1,6 +1,8 @@
 // Builders of the form's controls at their design places.
 #include "FormLayout.h"
 
+#include "LongTextBox.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -87,6 +89,8 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, QRect r) {
     auto* box = place(new QPlainTextEdit(parent), name, r);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Reads show up to 4096 bytes as one line of 12,288 characters.
+    LongTextBox::prepare(box);
     return box;
 }
 
@@ -111,9 +115,11 @@ QString boxText(const QPlainTextEdit* box) {
 }
 
 void setBoxText(QPlainTextEdit* box, const QString& text) {
+    // The bytes read, the usual long text here, have no line break to turn back.
     QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box->setPlainText(plain);
+    if (plain.contains(u'\r'))
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    LongTextBox::setText(box, plain);
 }
 
 QString arrayName(const QString& name, int index) {

@@ -1,0 +1,21 @@
+// Several-line boxes that show a long paragraph, such as the 12,285 characters of a
+// 4095-byte read on one line, without holding up the window.
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace LongTextBox {
+
+// Call once, right after making the box. Each paragraph changed is laid out once, when it
+// is next needed (drawn, or the cursor placed), and its glyphs are kept for the paints
+// after; plain text is drawn without shaping or kerning, which the hex digits and the
+// Latin and Chinese text typed here do not need. The text itself is never changed.
+void prepare(QPlainTextEdit* box);
+
+// What QPlainTextEdit::setPlainText does (cursor at the start, no undo history, not
+// modified), in a single edit, so that a prepared box lays the new text out only once.
+void setText(QPlainTextEdit* box, const QString& text);
+
+} // namespace LongTextBox
