@@ -8,23 +8,32 @@ set(PARVEX_FUZZ_TARGETS
     sheet_format_hex_bytes
     sim_eeprom_chip)
 
-# Adds fuzz target name's harness and what it drives to the executable target.
-function(parvex_add_fuzz_harness target name)
-    target_sources(${target} PRIVATE
-        ${PARVEX_FUZZ_DIR}/${name}.cpp ${PARVEX_FUZZ_DIR}/FuzzSupport.cpp)
-    target_include_directories(${target} PRIVATE ${PARVEX_FUZZ_DIR})
+# The functions under test, each group built once for all its targets and named
+# <prefix>_tabs, <prefix>_sheet, <prefix>_sim, with <prefix>_support for the harnesses.
+function(parvex_add_fuzz_libraries prefix)
     set(root ${PROJECT_SOURCE_DIR})
-    if(name MATCHES "^tabs_")
-        target_sources(${target} PRIVATE ${root}/tabbed_demo/HexText.cpp)
-        target_include_directories(${target} PRIVATE ${root}/tabbed_demo)
-        target_link_libraries(${target} PRIVATE Qt6::Core)
-    elseif(name MATCHES "^sheet_")
-        target_sources(${target} PRIVATE ${root}/sheet_demo/HexHelpers.cpp)
-        target_include_directories(${target} PRIVATE ${root}/sheet_demo)
-    elseif(name MATCHES "^sim_")
-        target_sources(${target} PRIVATE
-            ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp)
-        target_include_directories(${target} PRIVATE ${root}/simulator)
-    endif()
+    add_library(${prefix}_support STATIC ${PARVEX_FUZZ_DIR}/FuzzSupport.cpp)
+    target_include_directories(${prefix}_support PUBLIC ${PARVEX_FUZZ_DIR})
+
+    add_library(${prefix}_tabs STATIC ${root}/tabbed_demo/HexText.cpp)
+    target_include_directories(${prefix}_tabs PUBLIC ${root}/tabbed_demo)
+    target_link_libraries(${prefix}_tabs PUBLIC Qt6::Core)
+
+    add_library(${prefix}_sheet STATIC ${root}/sheet_demo/HexHelpers.cpp)
+    target_include_directories(${prefix}_sheet PUBLIC ${root}/sheet_demo)
+
+    add_library(${prefix}_sim STATIC ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp)
+    target_include_directories(${prefix}_sim PUBLIC ${root}/simulator)
+
+    set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
+        PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Adds fuzz target name's harness and what it drives (from the libraries of prefix) to
+# the executable target.
+function(parvex_add_fuzz_harness target name prefix)
+    string(REGEX MATCH "^[a-z]+" group ${name})
+    target_sources(${target} PRIVATE ${PARVEX_FUZZ_DIR}/${name}.cpp)
+    target_link_libraries(${target} PRIVATE ${prefix}_${group} ${prefix}_support)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
