@@ -4,6 +4,7 @@
 set(PARVEX_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PARVEX_FUZZ_TARGETS
     tabs_hex_text_to_long tabs_hex_text_to_bytes tabs_hex_digit_value tabs_byte_to_hex
+    tabs_bytes_to_hex_text
     sheet_hex_char_to_nibble sheet_hex_str_to_bytes sheet_hex_str_to_uint
     sheet_format_hex_bytes
     sim_eeprom_chip)
