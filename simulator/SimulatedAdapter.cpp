@@ -18,7 +18,9 @@
 #include "StateStore.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace corvanex::sim {
 
@@ -96,15 +98,19 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
             return false;
         }
         folder.readChip(chip_);
+        // The bytes stand for the file again only once they are back unchanged.
+        std::optional<ChipSource> source = std::exchange(chip_.source, std::nullopt);
         EepromChip chip(chip_.type, std::move(chip_.bytes));
         I2cBus bus;
         bus.attach(chip);
         ok = body(bus);
         chip_.bytes = chip.takeMemory();
         // Committed once per call, also after a failure: pages written before a NAK stay
-        // written, as on a real bus.
+        // written, as on a real bus. The file written is read again at the next call.
         if (chip.modified())
             folder.writeChip(chip_);
+        else
+            chip_.source = std::move(source);
         wireTime = bus.wireTime(state.i2cClockHz);
     }
     if (wireTime.count() > 0)

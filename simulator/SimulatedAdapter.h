@@ -53,7 +53,7 @@ private:
 
     std::mutex mutex_;
     std::optional<Connection> connection_;
-    ChipImage chip_; // the chip image as last read; only its buffer outlives a call
+    ChipImage chip_; // the chip image as last read, kept while the file does not change
 };
 
 } // namespace corvanex::sim

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -234,6 +235,29 @@ AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path)
     return s;
 }
 
+int64_t nanoseconds(const timespec& t) {
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A change stamps a file with the file system's clock, which may lag the real time by a
+// tick, or keeps whole seconds only. A file last changed longer ago than that before a
+// read began cannot be changed after the read and keep its times, so the image read may
+// stand for it for as long as its times stay the same.
+bool settledBefore(const struct stat& st, int64_t readStartNs) {
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const int64_t grain = wholeSeconds ? 2'000'000'000 : 50'000'000;
+    return std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) + grain <= readStartNs;
+}
+
+bool storedCrcIs(int fd, uint64_t size, uint32_t crc) {
+    uint8_t stored[4];
+    ssize_t n;
+    do
+        n = ::pread(fd, stored, sizeof stored, static_cast<off_t>(size - sizeof stored));
+    while (n < 0 && errno == EINTR);
+    return n == sizeof stored && getLe32(stored) == crc;
+}
+
 std::vector<uint8_t> formatChip(const ChipImage& chip) {
     std::vector<uint8_t> out(chipMagic, chipMagic + sizeof chipMagic);
     out.reserve(chipHeaderSize + chip.bytes.size() + 4);
@@ -247,7 +271,7 @@ std::vector<uint8_t> formatChip(const ChipImage& chip) {
 } // namespace
 
 ChipImage erasedChip(int type) {
-    return {type, std::vector<uint8_t>(chipType(type).capacity, 0xFF)};
+    return {type, std::vector<uint8_t>(chipType(type).capacity, 0xFF), std::nullopt};
 }
 
 StateFolder::StateFolder(const fs::path& dir) : dir_(dir) {
@@ -320,19 +344,41 @@ void StateFolder::readChip(ChipImage& chip) const {
         return SimError("The simulated adapter's chip image " + path.string() + " is corrupt (" +
                         why + ")." + resetHint);
     };
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t readStart = nanoseconds(now);
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT && startFirstUse())
         fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
+        chip.source.reset();
         if (errno == ENOENT)
             throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
                            resetHint);
         throw readError(errno);
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(fd.get(), &st) != 0) {
+        chip.source.reset();
         throw readError(errno);
+    }
     const uint64_t size = static_cast<uint64_t>(st.st_size);
+    ChipSource found{path,
+                     static_cast<uint64_t>(st.st_dev),
+                     static_cast<uint64_t>(st.st_ino),
+                     static_cast<int64_t>(st.st_size),
+                     nanoseconds(st.st_mtim),
+                     nanoseconds(st.st_ctim),
+                     0};
+    // The same file, untouched since the bytes were read from it: they still hold. A
+    // file written anew is another inode with new times; the checksum it carries is a
+    // last check against a number reused with times that happen to match.
+    if (chip.source) {
+        found.storedCrc = chip.source->storedCrc;
+        if (found == *chip.source && storedCrcIs(fd.get(), size, found.storedCrc))
+            return;
+    }
+    chip.source.reset();
     if (size < chipHeaderSize + 4 ||
         size > chipHeaderSize + chipTypes[chipTypeCount - 1].capacity + 4)
         throw corrupt("its size does not match any chip");
@@ -362,6 +408,10 @@ void StateFolder::readChip(ChipImage& chip) const {
     if (getLe32(stored) != crc32c(chip.bytes.data(), capacity, crc32c(header, sizeof header)))
         throw corrupt("its checksum does not match");
     chip.type = static_cast<int>(type);
+    if (settledBefore(st, readStart)) {
+        found.storedCrc = getLe32(stored);
+        chip.source = std::move(found);
+    }
 }
 
 void StateFolder::writeChip(const ChipImage& chip) const {

@@ -31,9 +31,24 @@ struct AdapterState {
     bool operator==(const AdapterState&) const = default;
 };
 
+// The chip image file as it was when an image was read from it.
+struct ChipSource {
+    std::filesystem::path path;
+    uint64_t device = 0;
+    uint64_t inode = 0; // new at every write, as files are replaced by rename
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    uint32_t storedCrc = 0;
+    bool operator==(const ChipSource&) const = default;
+};
+
 struct ChipImage {
     int type = 1;
     std::vector<uint8_t> bytes; // the type's capacity
+    // Set by readChip(ChipImage&) when the bytes may stand for the file until it changes;
+    // whoever changes the bytes without writing them clears it.
+    std::optional<ChipSource> source;
 };
 
 ChipImage erasedChip(int type);
@@ -52,7 +67,8 @@ public:
     AdapterState readState() const;
     void writeState(const AdapterState& state) const;
     ChipImage readChip() const;
-    // The same into `chip`, whose buffer is reused: an I2C transfer reads the whole image.
+    // The same into `chip`, which every I2C transfer needs whole: left as it is when
+    // chip.source shows the file unchanged since, else read again into the same buffer.
     void readChip(ChipImage& chip) const;
     void writeChip(const ChipImage& chip) const;
 

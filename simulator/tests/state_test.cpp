@@ -5,7 +5,9 @@
 #include "CorvaneX.h"
 #include "Crc32.h"
 #include "SimControl.h"
+#include "StateStore.h"
 
+#include <chrono>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -201,6 +203,128 @@ TEST_P(DamagedFolder, ControlCommandSaysSoAndOnlyResetStartsOver) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFolder, ::testing::ValuesIn(damageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the chip image a process keeps between transfers ----
+
+// Reads the chip image until it may be kept, as a file long unchanged may; at most 5 s
+// (a file system that keeps whole seconds takes up to three).
+ChipImage settledChip(const fs::path& dir) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    ChipImage chip;
+    do {
+        StateFolder(dir).readChip(chip);
+        if (chip.source)
+            break;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return chip;
+}
+
+TEST_F(StateFolderTest, ChipImageIsKeptOnlyWhileItsFileIsUnchanged) {
+    const auto first = pattern(256, 31);
+    const auto second = pattern(256, 32);
+    control().writeChip(first);
+    ChipImage chip = settledChip(dir_);
+    ASSERT_TRUE(chip.source) << "an image long unchanged is never kept";
+    ASSERT_EQ(chip.bytes, first);
+
+    chip.bytes[0] ^= 0xFF; // seen only in the kept image, never written
+    StateFolder(dir_).readChip(chip);
+    EXPECT_EQ(chip.bytes[0], first[0] ^ 0xFF) << "an unchanged file is read again";
+
+    control().writeChip(second);
+    StateFolder(dir_).readChip(chip);
+    EXPECT_EQ(chip.bytes, second);
+}
+
+enum class Writer { Control, Command, InPlace };
+enum class When { RightAfterARead, AfterItSettled };
+
+struct ChangeCase {
+    const char* name;
+    Writer writer;
+    When when;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Another writer changes the chip between two reads of a program that stays open: the
+// same size, and often within the same second or clock tick.
+class ChipChangedElsewhere : public StateFolderTest,
+                             public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    void change(const std::vector<uint8_t>& image) {
+        switch (GetParam().writer) {
+        case Writer::Control:
+            control().writeChip(image);
+            break;
+        case Writer::Command: {
+            const fs::path file = dir_ / "image.bin";
+            writeFileBytes(file, image);
+            ASSERT_EQ(runControlCommand({"load", file.string()}).exitCode, 0);
+            break;
+        }
+        case Writer::InPlace: {
+            // The same file overwritten, as an editor may: its inode and size stay.
+            const fs::path other = dir_ / "other";
+            SimControl(other).reset();
+            SimControl(other).writeChip(image);
+            writeFileBytes(chipPath(), readFileBytes(other / "chip.bin"));
+            break;
+        }
+        }
+    }
+    std::vector<uint8_t> readThroughTheLibrary() {
+        std::vector<uint8_t> back(256);
+        EXPECT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 256, back.data()), 0);
+        return back;
+    }
+};
+
+TEST_P(ChipChangedElsewhere, NextReadBringsTheNewBytes) {
+    const auto first = pattern(256, 41);
+    const auto second = pattern(256, 42);
+    control().writeChip(first);
+    if (GetParam().when == When::AfterItSettled) {
+        ASSERT_TRUE(settledChip(dir_).source);
+    }
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    ASSERT_EQ(readThroughTheLibrary(), first);
+
+    change(second);
+    EXPECT_EQ(readThroughTheLibrary(), second);
+    // And back: a file written anew may get the inode number the first one had.
+    change(first);
+    EXPECT_EQ(readThroughTheLibrary(), first);
+}
+
+const ChangeCase changeCases[] = {
+    {"ControlRightAfterARead", Writer::Control, When::RightAfterARead},
+    {"ControlAfterItSettled", Writer::Control, When::AfterItSettled},
+    {"CommandAfterItSettled", Writer::Command, When::AfterItSettled},
+    {"InPlaceRightAfterARead", Writer::InPlace, When::RightAfterARead},
+    {"InPlaceAfterItSettled", Writer::InPlace, When::AfterItSettled},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, ChipChangedElsewhere, ::testing::ValuesIn(changeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The library's own write is what it reads next, settled or not.
+TEST_F(StateFolderTest, LibraryReadsBackItsOwnWriteAfterTheImageWasKept) {
+    control().writeChip(pattern(256, 51));
+    ASSERT_TRUE(settledChip(dir_).source);
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    std::vector<uint8_t> back(256);
+    ASSERT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 256, back.data()), 0);
+    const auto data = pattern(16, 52);
+    ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 8, 16, data.data()), 0);
+    ASSERT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 8, 16, back.data()), 0);
+    EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 16), data);
+    const auto chip = control().readChip();
+    EXPECT_EQ(std::vector<uint8_t>(chip.begin() + 8, chip.begin() + 24), data);
+}
 
 } // namespace
 } // namespace corvanex::sim::testing
