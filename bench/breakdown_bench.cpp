@@ -65,15 +65,12 @@ void Parts_Sim_ReadChip(benchmark::State& state, int chipType) {
     }
 }
 
-// The tabbed demo's text of the bytes read: ByteToHex and a blank per byte.
+// The tabbed demo's text of the bytes read: ByteToHex and a blank per byte, as
+// BytesToHexText writes it for the handlers.
 void Parts_Tabs_Text(benchmark::State& state) {
     const std::vector<uint8_t> bytes = bench::pattern(kLargestLength);
-    for (auto _ : state) {
-        QString shown;
-        for (uint8_t b : bytes)
-            shown += Module1::ByteToHex(b) + u' ';
-        benchmark::DoNotOptimize(shown);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module1::BytesToHexText(bytes));
 }
 
 // The property-sheet demo's text: FormatHexBytes, then from the ANSI code page.
