@@ -79,6 +79,21 @@ bool SimulatedAdapter::setNotify(uint32_t devIndex, CorvaneNotifyRoutine routine
     return true;
 }
 
+// Only this process's connection to the adapter as it is still plugged in carries a
+// transfer; an injected failure is used up by the transfer it fails.
+bool SimulatedAdapter::admitTransfer(StateFolder& folder, const std::filesystem::path& dir,
+                                     AdapterState& state) {
+    if (!connection_ || connection_->dir != dir || !state.plugged ||
+        state.plugEvents != connection_->plugEvents)
+        return false;
+    if (state.failTransfers > 0) {
+        --state.failTransfers;
+        folder.writeState(state);
+        return false;
+    }
+    return true;
+}
+
 template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body&& body) {
     if (devIndex != 0)
         return false;
@@ -89,14 +104,8 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
         const auto dir = SimControl::defaultStateDir();
         StateFolder folder(dir);
         AdapterState state = folder.readState();
-        if (!connection_ || connection_->dir != dir || !state.plugged ||
-            state.plugEvents != connection_->plugEvents)
+        if (!admitTransfer(folder, dir, state))
             return false;
-        if (state.failTransfers > 0) {
-            --state.failTransfers;
-            folder.writeState(state);
-            return false;
-        }
         folder.readChip(chip_);
         // The bytes stand for the file again only once they are back unchanged.
         std::optional<ChipSource> source = std::exchange(chip_.source, std::nullopt);
@@ -172,14 +181,8 @@ bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool wri
     const AdapterState before = folder.readState();
     AdapterState state = before;
     folder.readChip(chip_); // a damaged chip image fails every call, as it fails the open
-    if (!connection_ || connection_->dir != dir || !state.plugged ||
-        state.plugEvents != connection_->plugEvents)
+    if (!admitTransfer(folder, dir, state))
         return false;
-    if (state.failTransfers > 0) {
-        --state.failTransfers;
-        folder.writeState(state);
-        return false;
-    }
     uint32_t count = asked;
     if (state.shortCount) {
         count = std::min(count, *state.shortCount);
