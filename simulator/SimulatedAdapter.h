@@ -48,8 +48,7 @@ private:
     };
 
     // Whether a transfer may take place; uses up a pending injected failure.
-    bool admitTransfer(StateFolder& folder, const std::filesystem::path& dir,
-                       AdapterState& state);
+    bool admitTransfer(StateFolder& folder, const std::filesystem::path& dir, AdapterState& state);
     template <class Body> bool i2cTransfer(uint32_t devIndex, Body&& body);
     bool parallel(uint32_t devIndex, ParallelCycle cycle, bool write, uint8_t* buffer,
                   uint32_t* length);
