@@ -48,8 +48,7 @@ CorvaneBool ApiAdapter::Corvane_StreamI2C(uint32_t devIndex, uint32_t writeLengt
                                           const uint8_t* writeBuffer, uint32_t readLength,
                                           uint8_t* readBuffer) {
     auto* a = api();
-    return a ? a->Corvane_StreamI2C(devIndex, writeLength, writeBuffer, readLength, readBuffer)
-             : 0;
+    return a ? a->Corvane_StreamI2C(devIndex, writeLength, writeBuffer, readLength, readBuffer) : 0;
 }
 
 CorvaneBool ApiAdapter::Corvane_ReadEEPROM(uint32_t devIndex, uint32_t eepromType,

@@ -68,8 +68,7 @@ CORVANE_API CorvaneBool Corvane_StreamI2C(uint32_t devIndex, uint32_t writeLengt
                                           uint8_t* readBuffer);
 
 CORVANE_API CorvaneBool Corvane_ReadEEPROM(uint32_t devIndex, uint32_t eepromType,
-                                           uint32_t startAddress, uint32_t length,
-                                           uint8_t* buffer);
+                                           uint32_t startAddress, uint32_t length, uint8_t* buffer);
 CORVANE_API CorvaneBool Corvane_WriteEEPROM(uint32_t devIndex, uint32_t eepromType,
                                             uint32_t startAddress, uint32_t length,
                                             const uint8_t* buffer);

@@ -10,7 +10,9 @@ MessageBoxHook& hook() {
 }
 } // namespace
 
-void setMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
+void setMessageBoxHook(MessageBoxHook h) {
+    hook() = std::move(h);
+}
 
 QMessageBox::StandardButton showMessageBox(QWidget* parent, const QString& text,
                                            const QString& title, QMessageBox::Icon icon,

@@ -58,8 +58,13 @@ CorvaneBool RecordingAdapter::Corvane_SetDeviceNotify(uint32_t devIndex, const c
 CorvaneBool RecordingAdapter::Corvane_ReadI2C(uint32_t devIndex, uint8_t deviceAddress,
                                               uint8_t cellAddress, uint8_t* outByte) {
     const auto ok = inner_.Corvane_ReadI2C(devIndex, deviceAddress, cellAddress, outByte);
-    record({"Corvane_ReadI2C", devIndex, {deviceAddress, cellAddress}, {},
-            ok ? bytes(outByte, 1) : std::vector<uint8_t>(), ok, {}});
+    record({"Corvane_ReadI2C",
+            devIndex,
+            {deviceAddress, cellAddress},
+            {},
+            ok ? bytes(outByte, 1) : std::vector<uint8_t>(),
+            ok,
+            {}});
     return ok;
 }
 
@@ -76,8 +81,13 @@ CorvaneBool RecordingAdapter::Corvane_StreamI2C(uint32_t devIndex, uint32_t writ
     auto written = bytes(writeBuffer, writeLength);
     const auto ok =
         inner_.Corvane_StreamI2C(devIndex, writeLength, writeBuffer, readLength, readBuffer);
-    record({"Corvane_StreamI2C", devIndex, {writeLength, readLength}, std::move(written),
-            ok ? bytes(readBuffer, readLength) : std::vector<uint8_t>(), ok, {}});
+    record({"Corvane_StreamI2C",
+            devIndex,
+            {writeLength, readLength},
+            std::move(written),
+            ok ? bytes(readBuffer, readLength) : std::vector<uint8_t>(),
+            ok,
+            {}});
     return ok;
 }
 
@@ -85,8 +95,13 @@ CorvaneBool RecordingAdapter::Corvane_ReadEEPROM(uint32_t devIndex, uint32_t eep
                                                  uint32_t startAddress, uint32_t length,
                                                  uint8_t* buffer) {
     const auto ok = inner_.Corvane_ReadEEPROM(devIndex, eepromType, startAddress, length, buffer);
-    record({"Corvane_ReadEEPROM", devIndex, {eepromType, startAddress, length}, {},
-            ok ? bytes(buffer, length) : std::vector<uint8_t>(), ok, {}});
+    record({"Corvane_ReadEEPROM",
+            devIndex,
+            {eepromType, startAddress, length},
+            {},
+            ok ? bytes(buffer, length) : std::vector<uint8_t>(),
+            ok,
+            {}});
     return ok;
 }
 
@@ -95,15 +110,19 @@ CorvaneBool RecordingAdapter::Corvane_WriteEEPROM(uint32_t devIndex, uint32_t ee
                                                   const uint8_t* buffer) {
     auto written = bytes(buffer, length);
     const auto ok = inner_.Corvane_WriteEEPROM(devIndex, eepromType, startAddress, length, buffer);
-    record({"Corvane_WriteEEPROM", devIndex, {eepromType, startAddress, length},
-            std::move(written), {}, ok, {}});
+    record({"Corvane_WriteEEPROM",
+            devIndex,
+            {eepromType, startAddress, length},
+            std::move(written),
+            {},
+            ok,
+            {}});
     return ok;
 }
 
 template <typename Op>
-CorvaneBool RecordingAdapter::block(const char* name, uint32_t devIndex,
-                                    const uint8_t* writeBuffer, uint8_t* readBuffer,
-                                    uint32_t* length, Op op) {
+CorvaneBool RecordingAdapter::block(const char* name, uint32_t devIndex, const uint8_t* writeBuffer,
+                                    uint8_t* readBuffer, uint32_t* length, Op op) {
     const uint32_t asked = length ? *length : 0;
     auto written = bytes(writeBuffer, asked);
     const auto ok = op();
@@ -115,21 +134,25 @@ CorvaneBool RecordingAdapter::block(const char* name, uint32_t devIndex,
         }
     }
     const uint32_t count = length ? *length : 0;
-    record({name, devIndex, {asked}, std::move(written),
+    record({name,
+            devIndex,
+            {asked},
+            std::move(written),
             ok && readBuffer ? bytes(readBuffer, std::min(count, asked)) : std::vector<uint8_t>(),
-            ok, count});
+            ok,
+            count});
     return ok;
 }
 
 #define RECORD_BLOCK_READ(name)                                                                    \
     CorvaneBool RecordingAdapter::name(uint32_t devIndex, uint8_t* buffer, uint32_t* length) {     \
-        return block(#name, devIndex, nullptr, buffer, length,                                    \
+        return block(#name, devIndex, nullptr, buffer, length,                                     \
                      [&] { return inner_.name(devIndex, buffer, length); });                       \
     }
 #define RECORD_BLOCK_WRITE(name)                                                                   \
     CorvaneBool RecordingAdapter::name(uint32_t devIndex, const uint8_t* buffer,                   \
                                        uint32_t* length) {                                         \
-        return block(#name, devIndex, buffer, nullptr, length,                                    \
+        return block(#name, devIndex, buffer, nullptr, length,                                     \
                      [&] { return inner_.name(devIndex, buffer, length); });                       \
     }
 RECORD_BLOCK_READ(Corvane_EppReadData)

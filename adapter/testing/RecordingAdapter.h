@@ -10,10 +10,10 @@
 #include <vector>
 
 struct AdapterCall {
-    std::string operation;       // e.g. "Corvane_MemWriteAddr0"
+    std::string operation; // e.g. "Corvane_MemWriteAddr0"
     uint32_t devIndex = 0;
-    std::vector<int64_t> args;   // the numeric arguments after the device index, in order;
-                                 // for block operations the length passed in
+    std::vector<int64_t> args;    // the numeric arguments after the device index, in order;
+                                  // for block operations the length passed in
     std::vector<uint8_t> written; // bytes handed to the library
     std::vector<uint8_t> read;    // bytes the library gave back (on success)
     int64_t result = 0;
