@@ -2,7 +2,6 @@
 #include "DigitalIoTab.h"
 
 #include "Adapter.h"
-#include "MessageBoxGate.h"
 #include "Module1.h"
 
 #include <QCheckBox>
@@ -13,14 +12,6 @@
 
 using namespace FormLayout;
 using namespace Module1;
-
-namespace {
-
-void warn(QWidget* parent, const QString& text) {
-    showMessageBox(parent, text, QStringLiteral("Parvex"), QMessageBox::Warning);
-}
-
-} // namespace
 
 DigitalIoTab::DigitalIoTab(QWidget* parent) : QWidget(parent) {
     Frame11 = frame(this, "Frame11", QString(), onTabPage(75, 600, 7140, 6015));
@@ -74,7 +65,7 @@ DigitalIoTab::DigitalIoTab(QWidget* parent) : QWidget(parent) {
 
 void DigitalIoTab::Led_Click(int16_t /*Index*/) {
     if (DevOpened != True) {
-        warn(this, QStringLiteral("设备未打开！"));
+        Warn(this, QStringLiteral("设备未打开！"));
         return;
     }
     uint32_t length = 1;
@@ -87,25 +78,25 @@ void DigitalIoTab::Led_Click(int16_t /*Index*/) {
     const bool address1 = memadd1[1]->isChecked();
     const CorvaneBool result = address1 ? adapter().Corvane_MemWriteAddr1(DevIndex, &byte, &length)
                                         : adapter().Corvane_MemWriteAddr0(DevIndex, &byte, &length);
-    if (static_cast<int16_t>(result) == 0)
-        warn(this, QStringLiteral("发送LED状态值失败！"));
+    if (!Succeeded(result))
+        Warn(this, QStringLiteral("发送LED状态值失败！"));
 }
 
 void DigitalIoTab::evtbtrefresh_Click() {
     if (DevOpened != True) {
-        warn(this, QStringLiteral("设备未打开！"));
+        Warn(this, QStringLiteral("设备未打开！"));
         return;
     }
     uint32_t length = 1;
     uint8_t byte = 0;
     if (!memadd1[1]->isChecked()) {
-        if (static_cast<int16_t>(adapter().Corvane_MemReadAddr0(DevIndex, &byte, &length)) == 0) {
-            warn(this, QStringLiteral("MEM地址方式读拔码开关状态失败！ "));
+        if (!Succeeded(adapter().Corvane_MemReadAddr0(DevIndex, &byte, &length))) {
+            Warn(this, QStringLiteral("MEM地址方式读拔码开关状态失败！ "));
             return;
         }
     } else {
-        if (static_cast<int16_t>(adapter().Corvane_MemReadAddr1(DevIndex, &byte, &length)) == 0) {
-            warn(this, QStringLiteral("MEM地址方式1读拔码开关状态失败！ "));
+        if (!Succeeded(adapter().Corvane_MemReadAddr1(DevIndex, &byte, &length))) {
+            Warn(this, QStringLiteral("MEM地址方式1读拔码开关状态失败！ "));
             return;
         }
     }

@@ -2,7 +2,6 @@
 #include "EepromTab.h"
 
 #include "Adapter.h"
-#include "MessageBoxGate.h"
 #include "Module1.h"
 
 #include <QGroupBox>
@@ -16,14 +15,6 @@
 
 using namespace FormLayout;
 using namespace Module1;
-
-namespace {
-
-void warn(QWidget* parent, const QString& text) {
-    showMessageBox(parent, text, QStringLiteral("Parvex"), QMessageBox::Warning);
-}
-
-} // namespace
 
 EepromTab::EepromTab(QWidget* parent) : QWidget(parent) {
     Frame10 = frame(this, "Frame10", QStringLiteral("EEPROM型号"), onTabPage(105, 420, 1620, 6405));
@@ -90,35 +81,35 @@ void EepromTab::eepromRdDate_Click() {
     bool lengthTooLarge = false;
     const int32_t length = HexTextToLong(text, &lengthTooLarge);
     if (RdDataAddr->text().isEmpty()) {
-        warn(this, QStringLiteral("请输入数据单元起始地址！"));
+        Warn(this, QStringLiteral("请输入数据单元起始地址！"));
         return;
     }
     if (length <= 0) {
-        warn(this, QStringLiteral("请输入读取长度！"));
+        Warn(this, QStringLiteral("请输入读取长度！"));
         return;
     }
-    if (lengthTooLarge || length > TransferBufferSize) {
-        warn(this, LengthLimitMessage());
+    if (LengthOutOfRange(length, lengthTooLarge)) {
+        Warn(this, LengthLimitMessage());
         return;
     }
     text = RdDataAddr->text();
     bool addressTooLarge = false;
     const int32_t address = HexTextToLong(text, &addressTooLarge);
     if (addressTooLarge) {
-        warn(this, AddressLimitMessage());
+        Warn(this, AddressLimitMessage());
         return;
     }
     if (DevOpened != True) {
-        warn(this, QStringLiteral("设备未打开！"));
+        Warn(this, QStringLiteral("设备未打开！"));
         return;
     }
 
     const CorvaneBool result =
         adapter().Corvane_ReadEEPROM(DevIndex, EepromType, address, length, buffer.bytes.data());
-    if (static_cast<int16_t>(result) != 0) {
+    if (Succeeded(result)) {
         setBoxText(RdDataBuf, BytesToHexText(std::span(buffer.bytes).first(length)));
     } else {
-        warn(this, QStringLiteral("读E2PROM数据失败！"));
+        Warn(this, QStringLiteral("读E2PROM数据失败！"));
     }
     RdDataLen->setText(LengthToHex(length));
 }
@@ -130,39 +121,39 @@ void EepromTab::eepromWrDate_Click() {
     bool lengthTooLarge = false;
     int32_t length = HexTextToLong(text, &lengthTooLarge);
     if (WrDataAddr->text().isEmpty()) {
-        warn(this, QStringLiteral("请输入数据单元起始地址！"));
+        Warn(this, QStringLiteral("请输入数据单元起始地址！"));
         return;
     }
     const QString data = boxText(WrDataBuf);
     if (length <= 0 || data.isEmpty()) {
-        warn(this, QStringLiteral("请输入要写入的数据,长度！"));
+        Warn(this, QStringLiteral("请输入要写入的数据,长度！"));
         return;
     }
     // The length is clamped to the pairs of the data text, blanks and line breaks counted.
     const auto pairs = static_cast<int32_t>(std::min<qsizetype>(data.size() / 2, INT32_MAX));
     if (length > pairs)
         length = pairs;
-    if (lengthTooLarge || length > TransferBufferSize) {
-        warn(this, LengthLimitMessage());
+    if (LengthOutOfRange(length, lengthTooLarge)) {
+        Warn(this, LengthLimitMessage());
         return;
     }
     text = WrDataAddr->text();
     bool addressTooLarge = false;
     const int32_t address = HexTextToLong(text, &addressTooLarge);
     if (addressTooLarge) {
-        warn(this, AddressLimitMessage());
+        Warn(this, AddressLimitMessage());
         return;
     }
     HexTextToBytes(data, buffer, length);
     if (DevOpened != True) {
-        warn(this, QStringLiteral("设备未打开！"));
+        Warn(this, QStringLiteral("设备未打开！"));
         return;
     }
 
     const CorvaneBool result =
         adapter().Corvane_WriteEEPROM(DevIndex, EepromType, address, length, buffer.bytes.data());
     // A failed write reports the read's text, as it always has.
-    if (static_cast<int16_t>(result) == 0)
-        warn(this, QStringLiteral("读E2PROM数据失败！"));
+    if (!Succeeded(result))
+        Warn(this, QStringLiteral("读E2PROM数据失败！"));
     WrDataLen->setText(LengthToHex(length));
 }

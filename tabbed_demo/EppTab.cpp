@@ -3,7 +3,6 @@
 #include "EppTab.h"
 
 #include "FormLayout.h"
-#include "MessageBoxGate.h"
 #include "Module1.h"
 
 #include <QCoreApplication>
@@ -21,23 +20,10 @@ namespace ParallelPort {
 
 namespace {
 
-const QString ParvexTitle = QStringLiteral("Parvex");
-
-void warn(QWidget* parent, const QString& text, const QString& title = ParvexTitle) {
-    showMessageBox(parent, text, title, QMessageBox::Warning, QMessageBox::Ok);
-}
+using Module1::Warn;
 
 QString closedMessage() {
     return QStringLiteral("设备未打开！");
-}
-
-// The tabbed demo looks at the low 16 bits of a result only.
-bool succeeded(CorvaneBool result) {
-    return static_cast<int16_t>(result & 0xFFFF) != 0;
-}
-
-bool outOfRange(int32_t length, bool tooLarge) {
-    return tooLarge || length > Module1::TransferBufferSize;
 }
 
 } // namespace
@@ -53,15 +39,15 @@ void read(QWidget* parent, const Read& how) {
     bool tooLarge = false;
     const int32_t length = Module1::HexTextToLong(typed, &tooLarge);
     if (length <= 0) {
-        warn(parent, how.inputMessage);
+        Warn(parent, how.inputMessage);
         return;
     }
-    if (outOfRange(length, tooLarge)) {
-        warn(parent, Module1::LengthLimitMessage());
+    if (Module1::LengthOutOfRange(length, tooLarge)) {
+        Warn(parent, Module1::LengthLimitMessage());
         return;
     }
     if (Module1::DevOpened != Module1::True) {
-        warn(parent, closedMessage());
+        Warn(parent, closedMessage());
         return;
     }
 
@@ -69,7 +55,7 @@ void read(QWidget* parent, const Read& how) {
     uint32_t count = static_cast<uint32_t>(length);
     const CorvaneBool result = (Module1::adapter().*how.operation)(
         static_cast<uint32_t>(Module1::DevIndex), buffer.bytes.data(), &count);
-    bool ok = succeeded(result);
+    bool ok = Module1::Succeeded(result);
     // Without a library nothing was read or counted: the zeros of the buffer show.
     if (!ok && how.goOnWhenUncallable && !Module1::libraryLoadError().isEmpty())
         ok = true;
@@ -86,7 +72,7 @@ void read(QWidget* parent, const Read& how) {
             FormLayout::setBoxText(dataField,
                                    Module1::BytesToHexText(std::span(buffer.bytes).first(shown)));
     } else {
-        warn(owner, how.failureMessage);
+        Warn(owner, how.failureMessage);
     }
     if (lengthField)
         lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(shown)));
@@ -101,30 +87,30 @@ void write(QWidget* parent, const Write& how) {
     int32_t length = Module1::HexTextToLong(typed, &tooLarge);
     const QString data = FormLayout::boxText(how.dataField);
     if (length <= 0 || data.isEmpty()) {
-        warn(parent, how.inputMessage);
+        Warn(parent, how.inputMessage);
         return;
     }
     // Only the whole pairs typed are sent, never a byte the user did not type.
     const qsizetype pairs = data.size() / 2;
     if (length > pairs)
         length = static_cast<int32_t>(pairs);
-    if (outOfRange(length, tooLarge)) {
-        warn(parent, Module1::LengthLimitMessage());
+    if (Module1::LengthOutOfRange(length, tooLarge)) {
+        Warn(parent, Module1::LengthLimitMessage());
         return;
     }
 
     Module1::TransferBuffer buffer;
     Module1::HexTextToBytes(data, buffer, length);
     if (Module1::DevOpened != Module1::True) {
-        warn(parent, closedMessage(), how.closedTitle);
+        Warn(parent, closedMessage(), how.closedTitle);
         return;
     }
 
     uint32_t count = static_cast<uint32_t>(length);
     const CorvaneBool result = (Module1::adapter().*how.operation)(
         static_cast<uint32_t>(Module1::DevIndex), buffer.bytes.data(), &count);
-    if (!succeeded(result))
-        warn(owner, how.failureMessage);
+    if (!Module1::Succeeded(result))
+        Warn(owner, how.failureMessage);
     if (lengthField)
         lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(count)));
 }

@@ -3,7 +3,6 @@
 
 #include "Adapter.h"
 #include "FormLayout.h"
-#include "MessageBoxGate.h"
 #include "Module1.h"
 
 #include <QGroupBox>
@@ -54,13 +53,11 @@ void I2cStreamTab::StreamICRW_Click() {
 
     const QString data = boxText(I2CWRBuf);
     if (writeLength > 0 && data.isEmpty()) {
-        showMessageBox(this, QStringLiteral("请输入要写的数据,长度！"), QStringLiteral("Parvex"),
-                       QMessageBox::Warning);
+        Warn(this, QStringLiteral("请输入要写的数据,长度！"));
         return;
     }
     if (writeLength == 0 && readLength == 0) {
-        showMessageBox(this, QStringLiteral("请输入读数据所需的长度！"), QStringLiteral("Parvex"),
-                       QMessageBox::Warning);
+        Warn(this, QStringLiteral("请输入读数据所需的长度！"));
         return;
     }
 
@@ -77,25 +74,23 @@ void I2cStreamTab::StreamICRW_Click() {
         writeLength = pairs;
 
     // Neither buffer holds more than TransferBufferSize bytes.
-    if (writeTooLarge || writeLength > TransferBufferSize || readTooLarge ||
-        readLength > TransferBufferSize) {
-        showMessageBox(this, LengthLimitMessage(), QStringLiteral("Parvex"), QMessageBox::Warning);
+    if (LengthOutOfRange(writeLength, writeTooLarge) ||
+        LengthOutOfRange(readLength, readTooLarge)) {
+        Warn(this, LengthLimitMessage());
         return;
     }
 
     HexTextToBytes(data, writeBuffer, writeLength);
 
     if (DevOpened != True) {
-        showMessageBox(this, QStringLiteral("设备未打开！"), QStringLiteral("Parvex DEMO"),
-                       QMessageBox::Warning);
+        Warn(this, QStringLiteral("设备未打开！"), QStringLiteral("Parvex DEMO"));
         return;
     }
 
     const CorvaneBool result = adapter().Corvane_StreamI2C(
         DevIndex, writeLength, writeBuffer.bytes.data(), readLength, readBuffer.bytes.data());
-    if (static_cast<int16_t>(result) == 0) {
-        showMessageBox(this, QStringLiteral("流模式读写数据失败！"), QStringLiteral("Parvex"),
-                       QMessageBox::Warning);
+    if (!Succeeded(result)) {
+        Warn(this, QStringLiteral("流模式读写数据失败！"));
     } else if (readLength > 0) {
         setBoxText(I2CRDBuf, BytesToHexText(std::span(readBuffer.bytes).first(readLength)));
     }

@@ -3,6 +3,7 @@
 #include "Module1.h"
 
 #include "ApiAdapter.h"
+#include "MessageBoxGate.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -67,6 +68,18 @@ QString LengthLimitMessage() {
 
 QString AddressLimitMessage() {
     return QStringLiteral("地址超出范围，最大为7FFFFFFFH！");
+}
+
+bool LengthOutOfRange(int32_t length, bool tooLarge) {
+    return tooLarge || length > TransferBufferSize;
+}
+
+bool Succeeded(int32_t result) {
+    return static_cast<int16_t>(result & 0xFFFF) != 0;
+}
+
+void Warn(QWidget* parent, const QString& text, const QString& title) {
+    showMessageBox(parent, text, title, QMessageBox::Warning, QMessageBox::Ok);
 }
 
 QEvent::Type DeviceNotifyEvent::eventType() {

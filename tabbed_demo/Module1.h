@@ -13,6 +13,7 @@
 class Adapter;
 class ApiAdapter;
 class QObject;
+class QWidget;
 
 namespace Module1 {
 
@@ -66,6 +67,15 @@ QString LengthToHex(int32_t length);
 // length the transfer buffers cannot hold, and an address too large for 32 bits.
 QString LengthLimitMessage();  // "长度超出范围，最大为1000H！"
 QString AddressLimitMessage(); // "地址超出范围，最大为7FFFFFFFH！"
+
+// Whether a length is one the transfer buffers cannot hold; tooLarge is HexTextToLong's flag.
+bool LengthOutOfRange(int32_t length, bool tooLarge);
+
+// The program looks at the low 16 bits of a library result only.
+bool Succeeded(int32_t result); // a CorvaneBool
+
+// A box in the handlers' style: the warning icon and OK, titled "Parvex" unless told.
+void Warn(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Parvex"));
 
 // The routine handed to Corvane_SetDeviceNotify. It runs on the library's thread and
 // only posts the event code to the notify target, on the user-interface thread.
