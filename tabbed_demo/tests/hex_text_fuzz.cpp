@@ -75,8 +75,9 @@ TEST(HexTextFuzz, ConversionsStayInsideTheirBuffers) {
         for (int32_t i = set; i < TransferBufferSize; ++i)
             ASSERT_EQ(buffer->bytes[i], 0x5A) << "byte " << i << " of length " << length;
 
-        if (set > 0)
+        if (set > 0) {
             ASSERT_EQ(ByteToHex(buffer->bytes[set - 1]).size(), 2);
+        }
     }
 }
 
