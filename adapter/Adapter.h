@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs reach the adapter only through this interface, so that tests can
 // watch every call (see RecordingAdapter) while the real library does the work.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forwarding from the Adapter interface to the library's table of operations.
 #include "ApiAdapter.h"
 

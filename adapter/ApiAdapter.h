@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An Adapter that forwards to a table of the library's operations. The table is
 // fetched at the first call, so a program that loads the library by name loads it
 // exactly then; a library that cannot be had makes every call fail, never crash.

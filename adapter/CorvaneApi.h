@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's operations as a table of function pointers, filled either from the
 // linked library or from one loaded by name at run time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The adapter library's C interface: the operations both programs call.
  * The simulated adapter in simulator/ implements exactly these. */
 #ifndef CORVANEX_H

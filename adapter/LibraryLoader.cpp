@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading libCorvaneX.so by name at run time, as the tabbed demo does.
 #include "ApiAdapter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's operations as linked into the program, as the property-sheet demo uses them.
 #include "LinkedLibrary.h"
 

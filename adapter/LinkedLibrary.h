@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of the library linked into the program; for programs that link against it.
 #pragma once
 

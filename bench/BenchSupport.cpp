@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared parts of the benchmarks.
 #include "BenchSupport.h"
 

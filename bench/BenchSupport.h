@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: the simulated adapter of this process, the wire time of a
 // transfer by the simulator's own bus model, the message boxes that must not appear,
 // and the way a benchmark says that its figure could not be taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows the handler figures drive.
 #include "Rigs.h"
 

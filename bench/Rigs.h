@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two programs' windows as the handler figures drive them: made once, on first use,
 // and ended by bench::shutDownRigs() before the application object goes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the time of the EEPROM read figures goes: the library call, the making of the
 // text and its showing, each alone, as the handlers do them. Figures to find what is
 // slow, not targets of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex conversions of both programs on their largest input: 4095 bytes, typed as 8190
 // characters. Figures in ns per byte of data (per character for the one-character
 // routines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole path of the largest reads in both programs, from the click on the real button
 // to the text shown in its field, against the time the same transfer takes on the wire at
 // 400 kHz; and the tabbed demo's memRead0, which lets events run between its bytes.

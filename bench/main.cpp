@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark program: a state folder of its own for the simulated adapter (plugged
 // in, wire timing off), an application object, then the figures asked for.
 #include "BenchSupport.h"

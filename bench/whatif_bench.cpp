@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures for the fixes docs/PERFORMANCE.md weighed, measured on the same machine as the
 // figures they change: the bytes read turned into text by a digit table, and the text
 // shown in a box like RdDataBuf: plain as the programs had it (one paragraph, wrapped at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document layout behind the long-text boxes.
 #include "LongTextBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several-line boxes that show a long paragraph, such as the 12,285 characters of a
 // 4095-byte read on one line, without holding up the window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing message boxes, or handing them to a test's hook.
 #include "MessageBoxGate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message box of both programs goes through here, so that tests can see the
 // text, title, icon and buttons of each box and answer it without a person.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field texts for the tabbed demo's conversions, made from fuzz bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under libFuzzer a failed check is a crash: libFuzzer saves the input that caused it.
 #include "FuzzSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target shares: a reader that takes numbers and bytes off the front of
 // the input, and the check that stops a run when a result breaks a conversion's rules.
 // A failed check aborts under libFuzzer (FuzzAbort.cpp) and becomes a test failure when

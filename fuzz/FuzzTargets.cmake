@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The fuzz targets: for each, its harness and the sources of the functions it drives,
 # compiled in from their own folders. Used by the libFuzzer build (fuzz/) and by the
 # replay tests of every build (fuzz/regressions/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The property-sheet demo's digits: the 22 ASCII hex digits, compared as unsigned bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FormatHexBytes on any bytes into a heap output area of exactly the size chosen, so that
 // a write past it is caught: whole groups of two upper-case digits and a blank, as many
 // as fit with the terminating zero, the zero behind them, and nothing written after it.

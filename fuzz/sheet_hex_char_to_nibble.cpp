@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexCharToNibble on every byte of the input: 0 to 15 for a digit, 0 for anything else.
 #include "FuzzSupport.h"
 #include "HexDigits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexStrToBytes on any text in a heap area of exactly the size chosen, with any count:
 // only the area is read and written (a step past it is caught), byte i is the value of
 // characters 2i and 2i+1 (a non-digit counts as 0, a position past the counted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexStrToUInt on any byte string, held in a heap area of exactly its size with no
 // terminating zero, so that a read past its end is caught: 0 for an empty text or one
 // with any non-digit, the value otherwise, FFFFFFFFH for more than 8 significant digits.

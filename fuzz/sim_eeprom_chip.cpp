@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated 24-series EEPROMs on the I2C bus, driven by any sequence of start, write,
 // read and stop: one or two chips of any types, erased or holding data, each followed by
 // a plain model of the chip's side of the protocol. Every acknowledge, every byte read,

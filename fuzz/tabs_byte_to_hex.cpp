@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ByteToHex on every byte of the input: two upper-case hex digits that read back as the
 // byte.
 #include "FieldText.h"

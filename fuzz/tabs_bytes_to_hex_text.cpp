@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BytesToHexText on any bytes, held in a heap area of exactly their size so that a read
 // past them is caught: two upper-case hex digits and a blank for each byte, in order.
 #include "FieldText.h"

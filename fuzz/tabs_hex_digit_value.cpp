@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexDigitValue on any text: the value of its first character, 0 to 15 for an ASCII hex
 // digit and 255 for anything else, the empty text included.
 #include "FieldText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexTextToBytes on any text and any length, into a TransferBuffer of its own on the
 // heap so that a write past its 4096 bytes is caught: exactly the asked bytes are set
 // (the valid pairs at their fixed positions in text order, then zeros), the rest of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HexTextToLong on any text: the text is trimmed of blanks in place, the value is that of
 // the digits left of the first non-digit with every place right of it read as 0, and a
 // value past 7FFFFFFFH is reported and held at 7FFFFFFFH.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in build-bench (Release) and prints every figure of
 # docs/PERFORMANCE.md: the hex conversions, the handler paths against the wire time,
 # memRead0, then the start-up time and peak memory of both programs beside a bare Qt

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what the build installs and packages (run by CTest from packaging/):
 #   check-package.sh install BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
 #     installs into a temporary DESTDIR, checks the tree and starts each program there;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets of fuzz/ with clang in build-fuzz and runs each for a
 # bounded time over a copy of its seed corpus. A crash, a failed check or a sanitizer
 # report fails the run; the input that caused it is kept in build-fuzz/fuzz-artifacts/

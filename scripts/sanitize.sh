@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer (gcc) in
 # build-asan and runs every test there. Any sanitizer report fails the run, also one
 # from a process whose exit status a test does not look at: the reports go to files

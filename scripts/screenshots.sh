@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the screenshots in docs/screenshots/: builds the programs if needed, starts each
 # one on a private Xvfb display with the simulated adapter plugged in (a temporary state
 # folder), waits for its window and saves that window as a PNG.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Set-up as scripts/setup.sh, then plugs in the simulated adapter and starts a demo:
 # the tabbed demo, or the property-sheet demo with "sheet".
 set -euo pipefail

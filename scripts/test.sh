@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Set-up as scripts/setup.sh, then the whole test suite, headless; then the whole suite
 # again built with ASan and UBSan (scripts/sanitize.sh, in build-asan), then every fuzz
 # target for a short time (scripts/fuzz.sh, in build-fuzz).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes and the application object.
 #include "AfxLite.h"
 

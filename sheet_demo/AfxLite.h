@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few pieces of the Windows application framework the demo is written against,
 // mapped onto Qt: its integer types, message box flags, and the application object.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between Qt's Unicode texts and GBK byte strings through iconv.
 #include "AnsiText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field texts to and from the program's ANSI code page (936, GBK), so that lengths
 // and hex conversions count bytes as the pages' byte strings do.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's property sheet: the three pages under one caption that shows the
 // adapter's state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object and the program-wide objects, built in this order before main.
 #include "DemoApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: runs the hidden host, whose initialisation is the whole run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-wide objects: the three pages, the sheet and the window that plug events
 // are posted to.
 #pragma once

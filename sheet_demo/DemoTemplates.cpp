@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog templates, control by control in template (and tab) order.
 #include "DemoTemplates.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Adapter through which the program makes every library call: by default the
 // library the program is linked against; tests put a recording one in its place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages' shared initialisation.
 #include "DevicePage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the three pages share: the pointer to the host that holds the connection, and
 // the initialisation that applies the adapter's current state when a page is first shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal run of a template dialog.
 #include "Dialog.h"
 

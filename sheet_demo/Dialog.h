@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog on a template, run modally with DoModal: its initialisation may end the
 // run before the window was ever shown, and its destruction is announced by OnDestroy.
 // Key-up messages posted to it from any thread arrive at OnKeyUp on the UI thread.

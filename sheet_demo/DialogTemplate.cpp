@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creating controls from a dialog template.
 #include "DialogTemplate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog templates: a window's size, caption, font and controls in dialog units, and
 // the creation of the controls from them, as the resource script does for the pages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM page's handlers.
 #include "EeprPage.h"
 

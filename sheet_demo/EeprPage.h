@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM page: block writes and reads for the whole 24 series, the chip type picked
 // with thirteen radio buttons.
 #pragma once

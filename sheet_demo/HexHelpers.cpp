@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text conversions of the property-sheet demo.
 #include "HexHelpers.h"
 

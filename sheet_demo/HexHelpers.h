@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text to numbers and bytes, and bytes back to hex text. Plain functions on byte
 // strings in the program's ANSI code page (936): a Chinese character is two bytes,
 // neither of them a digit. No widget in here; the pages convert their field texts

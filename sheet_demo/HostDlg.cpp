@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host window: start-up, plug events, shut-down.
 #include "HostDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidden host window: owns the connection to the adapter, runs the sheet from its
 // initialisation, follows plug events and shows the adapter's state.
 #pragma once

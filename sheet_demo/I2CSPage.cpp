@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C stream page's handler.
 #include "I2CSPage.h"
 

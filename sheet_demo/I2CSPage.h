@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C stream page: one button writes a number of bytes and then reads a number of
 // bytes in one stream transfer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-byte I2C page's handlers.
 #include "OtherPage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-byte I2C page: reads or writes one byte at one cell of a small EEPROM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed work areas of the stream and EEPROM pages' handlers. One request carries at
 // most kMaxHexBytes (4095) bytes each way: the byte buffers hold 4096, the conversion
 // of the write data holds 4095, and the text of the bytes read needs three characters a

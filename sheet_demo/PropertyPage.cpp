@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Property pages: their windows, made on first display, and the data exchange.
 #include "PropertyPage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A property page: a plain object that lives for the whole program and gets its window
 // only when the sheet first shows it. Until then GetDlgItem finds nothing. Its members
 // and controls are exchanged through DoDataExchange, as in the framework it stands for.

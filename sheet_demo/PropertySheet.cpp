@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The property sheet's window, buttons and page switching.
 #include "PropertySheet.h"
 

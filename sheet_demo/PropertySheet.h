@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A property sheet: a modal dialog with one tab per page and the buttons OK, Cancel,
 // Apply and Help. A page's window is made the first time its tab becomes current.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parvex: the property-sheet demo of the adapter.
 #include "DemoApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers of the dialog templates and controls, as the pages and the host know them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of the chip types, as the control command accepts them.
 #include "ChipTypes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 24-series EEPROMs the adapter can address: one table, indexed by the EEPROM type
 // number of the library's interface (0 = 24C01 ... 12 = 24C4096).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control command's parsing and its output.
 #include "ControlCommand.h"
 

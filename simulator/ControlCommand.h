@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvanex-sim, the control command of the simulated adapter, as a function of its
 // arguments, so that main() stays a line.
 #pragma once

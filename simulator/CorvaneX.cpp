@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations libCorvaneX.so exports, the only symbols it exports. Each hands its
 // call to the simulated adapter and stops every exception here: a C caller cannot take
 // one, so a broken state folder becomes one line on stderr and a failed call.

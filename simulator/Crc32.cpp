@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32C: slicing-by-8 tables, or the SSE4.2 instruction when the processor has it.
 #include "Crc32.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32C (Castagnoli), the checksum of every file in the state folder. The processor's
 // crc32 instruction computes it where there is one, so verifying a whole 512 KB chip
 // image at each library call stays cheap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM's side of the bus protocol.
 #include "EepromChip.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 24-series EEPROM as it answers on the bus: the device addresses it acknowledges,
 // the cell address bytes it takes, its page buffer and its address counter. A pure
 // model with no files and no clock, so that it can be driven by any sequence of bus

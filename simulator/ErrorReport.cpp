@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line on stderr per new error of the library.
 #include "ErrorReport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's only channel for a broken state folder: one line on stderr.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the evaluation board does with each parallel-port cycle.
 #include "EvalBoard.h"
 

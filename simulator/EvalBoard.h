@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The evaluation board on the adapter's parallel port: eight LEDs latched by MEM writes,
 // eight DIP switches read by MEM reads, and a 256-byte RAM behind the EPP cycles with
 // its address register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C bus with its wired-AND lines and its wire-time count.
 #include "I2cBus.h"
 

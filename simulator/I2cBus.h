@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's I2C bus: the master's bus conditions reach every device on it, the
 // devices' acknowledges and data come back wired-AND, and the time the bus would take
 // on a real wire is counted.

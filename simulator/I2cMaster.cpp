@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's I2C transactions.
 #include "I2cMaster.h"
 

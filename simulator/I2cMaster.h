@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's I2C operations, as the bus transactions a master makes for them. Each
 // returns false when a byte it sent was not acknowledged (it then ends the transaction
 // with a stop) or when it refuses the request before touching the bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notify thread: woken by inotify when a file is renamed into the state folder (every
 // change of the state is such a rename), and every quarter second in case the watch is
 // lost, e.g. when the folder is made after the routine was registered.

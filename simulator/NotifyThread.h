@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's notify thread: it watches the state folder and calls the program's
 // routine with each plug event (3 attached, 0 removed) in the order they happened.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SimControl: each change locks the state folder, reads it, changes it and writes back
 // only the file it changed.
 #include "SimControl.h"

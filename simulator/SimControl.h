@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and changing the simulated adapter's state: the plug, the fitted chip and
 // its contents, the evaluation board and the fault injections. The control command
 // corvanex-sim and the tests use it; running programs see every change through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the simulated adapter's operations.
 //
 // Every transfer, in this order: a device index other than 0 or a bad argument (a null

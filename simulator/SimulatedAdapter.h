@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated adapter as one process sees it: its connection (open or not), the rules
 // every transfer follows (device 0 only, open, still plugged in, fault injections) and
 // the dispatch of each transfer to the I2C bus or the evaluation board. Errors of the

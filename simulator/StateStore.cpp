@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing the state folder's files.
 #include "StateStore.h"
 

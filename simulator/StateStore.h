@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state folder that every process using the simulated adapter shares: the adapter's
 // settings, plug state and plug events, fault injections and evaluation board in the
 // text file "state", the fitted chip's type and contents in the binary file "chip.bin".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvanex-sim: the control command of the simulated adapter.
 #include "ControlCommand.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LED and switch panel: the LED send and the switch refresh.
 #include "DigitalIoTab.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 4, "数字I/O": eight LEDs and eight DIP switches of the evaluation board, driven
 // by one-byte MEM transfers at the chosen MEM address.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM page: the type options, and the block read and write handlers.
 #include "EepromTab.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 3, "EEPROM读写": block reads and writes of a 24-series serial EEPROM of the
 // chosen type.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 0: EPP data and address transfers, and the read and write routines that the
 // EPP and MEM buttons share.
 #include "EppTab.h"

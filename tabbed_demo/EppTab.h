@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 0, "EPP 并口": EPP data and address block transfers. Also what the parallel-port
 // tabs 0 and 1 share: one read and one write routine, each driven by a small
 // description of the button's operation, fields and messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders of the form's controls at their design places.
 #include "FormLayout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the form's controls at their design places, given in twips (15 to a pixel),
 // and the control arrays whose members share one handler taking the index.
 #pragma once

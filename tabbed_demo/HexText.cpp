@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex text conversions: typed text to numbers and bytes, and bytes back to text.
 // No widgets here; the handlers pass copies of their fields' texts.
 #include "Module1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C stream page: its controls and the Click event of StreamICRW.
 #include "I2cStreamTab.h"
 

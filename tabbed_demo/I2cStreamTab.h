@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 2, "I2C读写": one I2C stream transaction per click, a write then a read in a
 // single library call.
 #pragma once

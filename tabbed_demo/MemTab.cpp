@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 1: MEM transfers at address 0 and address 1, through the parallel-port routines
 // shared with tab 0.
 #include "MemTab.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab 1, "MEM 并口": MEM block transfers at address 0 and address 1.
 #pragma once
 

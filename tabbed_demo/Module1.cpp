@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection state, the adapter the handlers call, and the path of plug events
 // from the library's thread to the user-interface thread.
 #include "Module1.h"

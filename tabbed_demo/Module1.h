@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tabbed demo's program-wide state and its hex text conversions: the connection
 // (device index, open flag), the chosen EEPROM type, the adapter every handler calls
 // through, and the routine the library calls on a plug event.

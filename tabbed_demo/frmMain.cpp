@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main form: start-up, plug tracking, enablebtn, the tab rule and shut-down.
 #include "frmMain.h"
 

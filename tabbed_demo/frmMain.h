@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form frmMain: the tab container with its five tabs, the connection to the
 // adapter (start-up, plug events, shut-down) and enablebtn, which follows it.
 #pragma once

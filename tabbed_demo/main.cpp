@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parvex_Tabs: the tabbed demo of the adapter.
 #include "frmMain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: passing calls on and recording them.
 #include "RecordingAdapter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: an Adapter that passes every call on to a real one (the simulated
 // library) and keeps a record of it, so that tests can check the calls a program made.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader finds the library, reports one it cannot use, and never crashes on it.
 #include "ApiAdapter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A library that offers only one of the operations, to show how the loader
  * reports a library that lacks one. */
 #include <stdint.h>

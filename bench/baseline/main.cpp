@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Qt Widgets program with Chinese text can do: one QTabWidget with two tabs,
 // shown at once. The start-up figure of both demos is measured against this.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up figure: spawns each program as a user would start it, with a fresh simulated
 // adapter (plugged in), and waits on the X server for its first top-level window to be
 // mapped. At that moment it reads the process's peak resident memory (VmHWM), then

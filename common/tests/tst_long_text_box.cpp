@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long-text boxes against plain QPlainTextEdits with the same font: the same text,
 // cursor, undo state, lines and pixels after each way their text changes.
 #include "LongTextBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays a fuzz target's inputs as unit tests: its seed corpus and the inputs of past
 // failures kept in regressions/<target>/. Built into one program per target together
 // with the target's harness, so every build runs them (the sanitizer build under ASan

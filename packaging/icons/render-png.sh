@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the PNG sizes of the program icons from their SVG sources (needs rsvg-convert,
 # package librsvg2-bin). The PNGs are kept in the tree so that a build needs no renderer.
 set -euo pipefail

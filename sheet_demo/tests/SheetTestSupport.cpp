@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared support of the property-sheet demo's tests.
 #include "SheetTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the property-sheet demo's tests share: a simulator state folder of the test
 // process's own, the real library behind a recording adapter, the message boxes seen,
 // and a page made and opened on its own with a host that is never run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM page against the simulated adapter: the type buttons, the checks in order,
 // the blocks written and read, the lengths written back, and the caps of its buffers.
 // Also a byte written with the single-byte page and read back with this one.

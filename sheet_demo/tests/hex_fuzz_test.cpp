@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random texts, counts and area sizes against the hex conversions, built with the
 // address and undefined-behaviour sanitizers: no call may read or write outside the
 // areas it is given, and every result must match a plain model of the rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables for the hex conversions, and the GBK byte counts the pages feed them.
 #include "AnsiText.h"
 #include "HexHelpers.h"

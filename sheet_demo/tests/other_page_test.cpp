@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-byte I2C page against the simulated adapter: its controls, its checks in
 // order, the bytes it reads and writes, and the fields it leaves.
 #include "DemoTemplates.h"

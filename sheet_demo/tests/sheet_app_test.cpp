@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program against the simulated adapter: start-up with and without the
 // adapter, plug events through the library's own notify thread, a failed open, and
 // shut-down by each of the sheet's ways out. The sheet runs modally inside

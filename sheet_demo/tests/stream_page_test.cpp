@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C stream page against the simulated adapter: its checks in order, the bytes it
 // sends and shows, the lengths it writes back, the caps of its buffers and a transfer
 // whose outcome is lost to an exception.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 24-series as the tests expect it, written out apart from the simulator's own table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary state folder per test, and the control command as a child process.
 #include "TestSupport.h"
 

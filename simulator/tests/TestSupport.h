@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the simulator's tests share: a fresh state folder of their own for each test, and
 // running the built control command as a process.
 #pragma once

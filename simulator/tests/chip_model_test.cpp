@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chip model and the adapter's I2C transactions on a bus with no files behind it:
 // each type's addressing, page buffer and roll-over, and requests framed for another
 // type behaving as they would on the bench.

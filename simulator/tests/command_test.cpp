@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvanex-sim run as a process: what each command shows and changes, and bad arguments
 // refused with a message, a non-zero exit and no change.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libCorvaneX.so exports the operations of CorvaneX.h and nothing else.
 #include "CorvaneApi.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's operations as a program calls them: the chip types, the routes to the
 // same cell, the wrong type, the connection rules, the evaluation board and the fault
 // injections.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plug events reaching a registered routine on the library's own thread: from the control
 // command in another process, in order, also in storms; none after unregistering.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state folder: the chip image lasting across processes and kills, a folder made on
 // first use, and damaged or missing files reported, never wiped.
 #include "TestSupport.h"

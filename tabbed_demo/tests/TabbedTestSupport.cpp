@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tabbed demo's test support.
 #include "TabbedTestSupport.h"
 

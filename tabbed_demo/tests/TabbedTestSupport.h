@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tabbed demo's tests share: a simulated adapter of the test process's own,
 // the library with every call recorded, and a hook that records message boxes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random texts and lengths through the conversions, built with the address and
 // undefined-behaviour sanitizers: nothing may read or write outside its buffer, and
 // the results must match a plain model of the rules.

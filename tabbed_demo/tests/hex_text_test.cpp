@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex text conversions, case by case.
 #include "Module1.h"
 

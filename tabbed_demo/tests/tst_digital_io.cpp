@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LED and switch panel through its widgets, against the simulated evaluation board.
 #include "DigitalIoTab.h"
 #include "Module1.h"

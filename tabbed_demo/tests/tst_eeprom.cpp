@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EEPROM page through its widgets, against the simulated adapter's chip.
 #include "EepromTab.h"
 #include "Module1.h"

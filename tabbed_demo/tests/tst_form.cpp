@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main form: start-up, plug events through the library's notify thread, enablebtn,
 // the tab rule, shut-down, and a library that cannot be had.
 #include "DigitalIoTab.h"

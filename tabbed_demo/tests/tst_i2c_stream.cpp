@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I2C stream page through its widgets, against the simulated adapter.
 #include "I2cStreamTab.h"
 #include "Module1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seed of a soak run.
 #include "Seed.h"
 

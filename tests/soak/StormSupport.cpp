@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-storm tests' shared support.
 #include "StormSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the plug-storm tests of both programs share: a thread that plugs and pulls the
 // simulated adapter many times, a stand-in for the person at the message boxes who keeps
 // each one open a while, a closer for real QMessageBoxes, and the blocks the transfers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tagged chip images.
 #include "TaggedImage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole chip images that say who wrote them: the first four bytes are a tag (the writer
 // and its count of writes), every other byte follows from the tag. An image read back is
 // therefore exactly one written image, or torn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The property-sheet demo, running its sheet modally as the program does, under a storm of
 // plug events that come through the library's own notify thread, while the pages' buttons
 // are clicked and message boxes are held open (one a real QMessageBox). Between clicks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated library with several processes changing its state folder at once: each
 // plugs and pulls the adapter, writes whole chip images through the library and through
 // SimControl and reads them back, and some are killed with SIGKILL midway. Afterwards the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One of the processes the simulator's soak test runs at once on a shared state folder:
 // for a given time it plugs and pulls the adapter, writes whole chip images through the
 // library and through SimControl, reads them back both ways and changes the switches, in

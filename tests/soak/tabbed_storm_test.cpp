@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tabbed demo under a storm of plug events that come through the library's own notify
 // thread, while its transfer buttons are clicked and message boxes are held open (one a
 // real QMessageBox). Afterwards every event has been handled once and in order, and the

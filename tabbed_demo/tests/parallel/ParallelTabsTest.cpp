@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EPP and MEM tabs driven through their buttons against the simulated board: what
 // reaches the board, what comes back into the fields, and every message they show.
 #include "ApiAdapter.h"
