@@ -4,6 +4,7 @@
 
 #include "ApiAdapter.h"
 #include "LinkedLibrary.h"
+#include "WaitCursorAdapter.h"
 
 namespace {
 Adapter* g_pOverride = nullptr;
@@ -11,7 +12,9 @@ Adapter* g_pOverride = nullptr;
 
 Adapter& DemoAdapter() {
     static ApiAdapter linked(linkedCorvaneLibrary);
-    return g_pOverride ? *g_pOverride : linked;
+    static WaitCursorAdapter busyWhileCalling(
+        []() -> Adapter& { return g_pOverride ? *g_pOverride : linked; });
+    return busyWhileCalling;
 }
 
 void SetDemoAdapter(Adapter* adapter) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Adapter through which the program makes every library call: by default the
 // library the program is linked against; tests put a recording one in its place.
+// Either way each call runs under the wait cursor.
 #pragma once
 
 #include "Adapter.h"

@@ -5,6 +5,7 @@
 
 #include "ApiAdapter.h"
 #include "MessageBoxGate.h"
+#include "WaitCursorAdapter.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -48,7 +49,9 @@ std::atomic<QObject*> postTarget{nullptr};
 } // namespace
 
 Adapter& adapter() {
-    return replacement ? *replacement : library();
+    static WaitCursorAdapter busyWhileCalling(
+        []() -> Adapter& { return replacement ? *replacement : library(); });
+    return busyWhileCalling;
 }
 
 void setAdapter(Adapter* adapter, ApiAdapter* library) {

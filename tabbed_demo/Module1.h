@@ -26,7 +26,8 @@ extern int32_t DevIndex;   // 0 from Load on
 extern int16_t DevOpened;  // True or False
 extern int32_t EepromType; // 0..12, the selected type option
 
-// The adapter of every library call: the library loaded by name at the first call.
+// The adapter of every library call: the library loaded by name at the first call,
+// each call under the wait cursor.
 Adapter& adapter();
 // Tests: route the calls through another adapter (null restores the library). When
 // that adapter wraps a loaded library, pass the library too so that its load error

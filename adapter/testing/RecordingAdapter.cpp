@@ -33,9 +33,21 @@ void RecordingAdapter::reportNextCount(uint32_t count) {
     nextCount_ = count;
 }
 
-void RecordingAdapter::record(AdapterCall call) {
+void RecordingAdapter::setObserver(std::function<void(const AdapterCall&)> observer) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    observer_ = std::move(observer);
+}
+
+void RecordingAdapter::record(AdapterCall call) {
+    std::function<void(const AdapterCall&)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+        observer = observer_;
+    }
+    // Outside the lock: the observer may make calls of its own.
+    if (observer)
+        observer(call);
 }
 
 CorvaneHandle RecordingAdapter::Corvane_OpenDevice(uint32_t devIndex) {

@@ -5,6 +5,7 @@
 
 #include "../Adapter.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // The next parallel-port call reports this count instead of the library's,
     // to show how a program treats a count it did not expect.
     void reportNextCount(uint32_t count);
+    // Runs inside each call, once it is recorded and before it returns to the caller, on
+    // the caller's thread: to look at what the program shows while the library works.
+    void setObserver(std::function<void(const AdapterCall&)> observer);
 
     CorvaneHandle Corvane_OpenDevice(uint32_t devIndex) override;
     void Corvane_CloseDevice(uint32_t devIndex) override;
@@ -70,4 +74,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<AdapterCall> calls_;
     std::optional<uint32_t> nextCount_;
+    std::function<void(const AdapterCall&)> observer_;
 };

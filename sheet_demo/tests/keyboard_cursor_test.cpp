@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// Both data pages through the keyboard and the cursor: Tab leaves every several-line box,
+// and each library call runs under the wait cursor, which no path leaves behind.
+#include "EeprPage.h"
+#include "I2CSPage.h"
+#include "SheetTestSupport.h"
+#include "resource.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <new>
+
+using corvanex::sim::SimControl;
+
+namespace {
+
+constexpr int NoOverride = -1;
+
+// The shape of the override cursor now, or NoOverride.
+int overrideShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : NoOverride;
+}
+
+// Types 01, Tab, then Shift+Tab and 02 into the box: Tab must leave it for the next
+// control and Shift+Tab come back, with nothing but the digits in the box.
+template <class Page> void checkTabLeaves(PageRig<Page>& rig, int boxId) {
+    rig.parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.parent));
+    auto* box = rig.template item<QPlainTextEdit>(boxId);
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keyClicks(box, "01");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != box);
+    QCOMPARE(box->toPlainText(), QStringLiteral("01"));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, "02");
+    QCOMPARE(box->toPlainText(), QStringLiteral("0102"));
+}
+
+} // namespace
+
+class KeyboardCursorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SimControl().reset(); }
+
+    void tabLeavesMultiLineBoxes_data() {
+        QTest::addColumn<bool>("eepromPage");
+        QTest::addColumn<int>("box");
+        QTest::newRow("EEPROM write data") << true << IDC_EEPR_WRITE_DATA;
+        QTest::newRow("EEPROM read data") << true << IDC_EEPR_READ_DATA;
+        QTest::newRow("stream write data") << false << IDC_STREAM_WRITE_DATA;
+        QTest::newRow("stream read data") << false << IDC_STREAM_READ_DATA;
+    }
+    void tabLeavesMultiLineBoxes() {
+        QFETCH(bool, eepromPage);
+        QFETCH(int, box);
+        if (eepromPage) {
+            PageRig<CEeprPage> rig;
+            checkTabLeaves(rig, box);
+        } else {
+            PageRig<CI2CSPage> rig;
+            checkTabLeaves(rig, box);
+        }
+    }
+
+    // A read, then a failed read whose box must show the usual cursor: the wait cursor
+    // during each call and never after.
+    void waitCursorDuringCalls() {
+        PageRig<CEeprPage> rig;
+        QList<int> seen;
+        rig.library.calls().setObserver([&seen](const AdapterCall&) { seen << overrideShape(); });
+        rig.item<QLineEdit>(IDC_EEPR_READ_ADDR)->setText("0");
+        rig.item<QLineEdit>(IDC_EEPR_READ_LEN)->setText("4");
+        auto* read = rig.item<QPushButton>(IDC_EEPR_READ);
+        read->click();
+        QVERIFY(rig.log.boxes.empty());
+        QCOMPARE(seen, QList<int>{Qt::WaitCursor});
+        QCOMPARE(overrideShape(), NoOverride);
+
+        seen.clear();
+        QList<int> inBox;
+        rig.log.onBox = [&inBox](const MessageBoxRecord&) { inBox << overrideShape(); };
+        SimControl().failNextTransfers(1);
+        read->click();
+        QCOMPARE(rig.log.boxes.size(), size_t(1));
+        QCOMPARE(seen, QList<int>{Qt::WaitCursor});
+        QCOMPARE(inBox, QList<int>{NoOverride});
+        QCOMPARE(overrideShape(), NoOverride);
+        rig.library.calls().setObserver({});
+    }
+
+    // The stream page tells a transfer lost to an exception as failed; the cursor set for
+    // the call is gone all the same.
+    void waitCursorGoneAfterException() {
+        PageRig<CI2CSPage> rig;
+        QList<int> seen;
+        rig.library.calls().setObserver([&seen](const AdapterCall&) {
+            seen << overrideShape();
+            throw std::bad_alloc();
+        });
+        rig.item<QLineEdit>(IDC_STREAM_WRITE_LEN)->setText("2");
+        rig.item<QPlainTextEdit>(IDC_STREAM_WRITE_DATA)->setPlainText("A010");
+        rig.item<QLineEdit>(IDC_STREAM_READ_LEN)->setText("1");
+        rig.item<QPushButton>(IDC_STREAM_RW)->click();
+        QCOMPARE(rig.log.boxes.size(), size_t(1));
+        QCOMPARE(seen, QList<int>{Qt::WaitCursor});
+        QCOMPARE(overrideShape(), NoOverride);
+        rig.library.calls().setObserver({});
+    }
+};
+
+SHEET_TEST_MAIN(KeyboardCursorTest)
+#include "keyboard_cursor_test.moc"
