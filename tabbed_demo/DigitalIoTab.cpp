@@ -54,8 +54,10 @@ DigitalIoTab::DigitalIoTab(QWidget* parent) : QWidget(parent) {
         label(Frame11, "Label43",
               QStringLiteral("输入演示：8位开关状态是点\"刷新\"按纽获得评估板中拨码开关的当前状态"),
               twips(270, 1230, 2325, 885));
-    Label44 = label(Frame11, "Label44", QStringLiteral("所用API与MEM并口相同，只是长度总是1字节"),
-                    twips(315, 4005, 2310, 450));
+    // Two lines in its box, left of Frame14; widened to one line it would cross that frame.
+    Label44 =
+        wrappedLabel(Frame11, "Label44", QStringLiteral("所用API与MEM并口相同，只是长度总是1字节"),
+                     twips(315, 4005, 2310, 450));
 
     for (int i = 0; i < Led.size(); ++i) {
         connect(Led[i], &QCheckBox::clicked, this,

@@ -61,7 +61,7 @@ void read(QWidget* parent, const Read& how) {
     if (!ok && how.goOnWhenUncallable && !Module1::libraryLoadError().isEmpty())
         ok = true;
 
-    // A count larger than the buffer cannot be true; show (and report) what it holds.
+    // A count larger than the buffer cannot be true; show no more than it holds.
     const uint32_t shown = std::min<uint32_t>(count, Module1::TransferBufferSize);
     if (ok) {
         // A run that yields lets the event loop through once a byte, as it always has.
@@ -75,8 +75,10 @@ void read(QWidget* parent, const Read& how) {
     } else {
         Warn(owner, how.failureMessage);
     }
+    // The count goes back as the library left it, as after a write, even when the
+    // buffer could not have held that many.
     if (lengthField)
-        lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(shown)));
+        lengthField->setText(Module1::LengthToHex(static_cast<int32_t>(count)));
 }
 
 void write(QWidget* parent, const Write& how) {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace FormLayout {
 
@@ -82,14 +83,28 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, QRec
     return l;
 }
 
+QLabel* wrappedLabel(QWidget* parent, const QString& name, const QString& caption, QRect r) {
+    auto* l = place(new QLabel(caption, parent), name, r);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    return l;
+}
+
 QLineEdit* textBox(QWidget* parent, const QString& name, const QString& text, QRect r) {
-    return place(new QLineEdit(text, parent), name, r);
+    auto* box = place(new QLineEdit(text, parent), name, r);
+    // The form's text boxes have no character limit; the toolkit's own stops at 32767,
+    // which would cut a length typed with many leading zeros.
+    box->setMaxLength(std::numeric_limits<int>::max());
+    return box;
 }
 
 QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, QRect r) {
     auto* box = place(new QPlainTextEdit(parent), name, r);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab and Shift+Tab move on to the next control, as in every other box of the form;
+    // a tab character typed into the data would only spoil a byte pair.
+    box->setTabChangesFocus(true);
     // Reads show up to 4096 bytes as one line of 12,288 characters.
     LongTextBox::prepare(box);
     return box;

@@ -35,6 +35,8 @@ QRect onTabPage(int left, int top, int width, int height);
 // The control kinds of the form. Each gets its design name as object name.
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, QRect place);
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, QRect place);
+// A caption that breaks into lines inside exactly its design box, however short it is.
+QLabel* wrappedLabel(QWidget* parent, const QString& name, const QString& caption, QRect place);
 QLineEdit* textBox(QWidget* parent, const QString& name, const QString& text, QRect place);
 // Several lines with a vertical scroll bar.
 QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, QRect place);

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace Module1;
@@ -76,7 +77,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
         " left: 6px; top: -7px; padding: 0 2px; background: palette(window); }"));
     setWindowTitle(QStringLiteral("Parvex DEMO    ") + WebAddress);
     setWindowIcon(formIcon());
-    resize(FormLayout::twips(0, 0, 7515, 7230).size());
+    // The controls sit at fixed places, so the window keeps the size they were laid out for.
+    setFixedSize(FormLayout::twips(0, 0, 7515, 7230).size());
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName("SSTab1");
@@ -122,9 +124,9 @@ QList<QWidget*> frmMain::deviceControls() const {
 
 void frmMain::Form_Load() {
     DevIndex = 0;
-    SSTab1->setTabVisible(0, false);
-    SSTab1->setTabVisible(1, false);
-    SSTab1->setTabVisible(4, false);
+    hideTab(0);
+    hideTab(1);
+    hideTab(4);
 
     // The library is loaded here, at the first call; without it the program can
     // only show that it is closed.
@@ -146,6 +148,14 @@ void frmMain::Form_Load() {
                        QMessageBox::Warning);
     }
     enablebtn(DevOpened);
+}
+
+void frmMain::hideTab(int index) {
+    SSTab1->setTabVisible(index, false);
+    // The strip's arrow keys and wheel, and Ctrl+Tab, pass over a hidden tab only when it
+    // is disabled too. Only the tab in the strip is disabled: the page's controls keep
+    // working for the code that drives them (the LED send on every open).
+    SSTab1->tabBar()->setTabEnabled(index, false);
 }
 
 void frmMain::enablebtn(int16_t bEnable) {

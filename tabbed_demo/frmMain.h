@@ -63,6 +63,8 @@ protected:
 
 private:
     void Form_Unload();
+    // Out of the user's reach: neither shown nor chosen by mouse, wheel or keyboard.
+    void hideTab(int index);
 
     bool unloaded_ = false;
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The LED and switch panel through its widgets, against the simulated evaluation board.
 #include "DigitalIoTab.h"
+#include "FormLayout.h"
 #include "Module1.h"
 #include "TabbedTestSupport.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -122,6 +125,19 @@ private slots:
         QCOMPARE(switchPattern(), QString("00000000")); // the last byte read (FFH at Load)
         QCOMPARE(tab->Led[0]->isChecked(), !refresh);   // the box keeps its tick
         QCOMPARE(Module1::DevOpened, Module1::True);
+    }
+
+    // Label44 breaks into two lines inside its design box and stays clear of Frame14.
+    void label44WrapsInItsBox() {
+        QLabel* label = tab->Label44;
+        QCOMPARE(label->parentWidget(), tab->Frame11);
+        QCOMPARE(label->geometry(), FormLayout::twips(315, 4005, 2310, 450));
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->geometry().right() < tab->Frame14->geometry().left());
+        const int lineHeight = label->fontMetrics().lineSpacing();
+        const int needed = label->heightForWidth(label->width());
+        QVERIFY2(needed > lineHeight && needed <= label->height(),
+                 qPrintable(QString::number(needed)));
     }
 
     void closed_data() {

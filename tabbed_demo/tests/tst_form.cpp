@@ -3,7 +3,9 @@
 // the tab rule, shut-down, and a library that cannot be had.
 #include "DigitalIoTab.h"
 #include "EepromTab.h"
+#include "FormLayout.h"
 #include "I2cStreamTab.h"
+#include "MemTab.h"
 #include "Module1.h"
 #include "TabbedTestSupport.h"
 #include "frmMain.h"
@@ -15,10 +17,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -39,6 +43,27 @@ QStringList ledAndSwitches() {
         ops << "Corvane_MemWriteAddr0";
     ops << "Corvane_MemReadAddr0";
     return ops;
+}
+
+constexpr int NoOverride = -1;
+
+// The shape of the override cursor now, or NoOverride.
+int overrideShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : NoOverride;
+}
+
+// The control that Tab should move to from w: the next one in the focus chain that
+// takes focus by Tab and can be reached.
+QWidget* nextInTabOrder(QWidget* w) {
+    for (QWidget* n = w->nextInFocusChain(); n != w; n = n->nextInFocusChain()) {
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisible() && n->isEnabled()) {
+            while (n->focusProxy()) // e.g. a tab widget hands focus to its strip
+                n = n->focusProxy();
+            return n;
+        }
+    }
+    return nullptr;
 }
 
 // Posts a code the way the library does, from a thread of its own.
@@ -323,6 +348,177 @@ private slots:
         f.form.SSTab1->setCurrentIndex(4);
         QCOMPARE(f.library.operations(), QStringList());
         QVERIFY(f.boxes.boxes.isEmpty());
+    }
+
+    // The strip's arrow keys, and Ctrl+Tab / Ctrl+Shift+Tab from any field, choose
+    // only the tabs on show; a hidden tab is never opened and calls nothing.
+    void keysChooseOnlyShownTabs_data() {
+        QTest::addColumn<QString>("target"); // "strip" or the object name of a field
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expectedTab");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("strip, right past EEPROM")
+            << "strip" << 3 << int(Qt::Key_Right) << none << 3;
+        QTest::newRow("strip, left past I2C") << "strip" << 2 << int(Qt::Key_Left) << none << 2;
+        QTest::newRow("strip, left to I2C") << "strip" << 3 << int(Qt::Key_Left) << none << 2;
+        QTest::newRow("strip, right to EEPROM") << "strip" << 2 << int(Qt::Key_Right) << none << 3;
+        // Ctrl+Tab goes round: past the last tab on show it comes back to the first.
+        QTest::newRow("Ctrl+Tab in RdDataLen, round past the hidden")
+            << "RdDataLen" << 3 << int(Qt::Key_Tab) << ctrl << 2;
+        QTest::newRow("Ctrl+Tab in WrDataBuf, round past the hidden")
+            << "WrDataBuf" << 3 << int(Qt::Key_Tab) << ctrl << 2;
+        QTest::newRow("Ctrl+Shift+Tab in I2CWRLen, round past the hidden")
+            << "I2CWRLen" << 2 << int(Qt::Key_Backtab) << ctrlShift << 3;
+        QTest::newRow("Ctrl+Shift+Tab in I2CRDBuf, round past the hidden")
+            << "I2CRDBuf" << 2 << int(Qt::Key_Backtab) << ctrlShift << 3;
+        QTest::newRow("Ctrl+Tab in I2CWRBuf") << "I2CWRBuf" << 2 << int(Qt::Key_Tab) << ctrl << 3;
+        QTest::newRow("Ctrl+Shift+Tab in RdDataBuf")
+            << "RdDataBuf" << 3 << int(Qt::Key_Backtab) << ctrlShift << 2;
+    }
+    void keysChooseOnlyShownTabs() {
+        QFETCH(QString, target);
+        QFETCH(int, startTab);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, expectedTab);
+        LoadedForm f;
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        f.form.SSTab1->setCurrentIndex(startTab);
+        QWidget* receiver =
+            target == "strip" ? f.form.SSTab1->tabBar() : f.form.findChild<QWidget*>(target);
+        QVERIFY(receiver);
+        receiver->setFocus();
+        QCOMPARE(QApplication::focusWidget(), receiver);
+        QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.form.SSTab1->currentIndex(), expectedTab);
+        QCOMPARE(f.form.SSTab1->tabBar()->currentIndex(), expectedTab);
+        QCOMPARE(f.library.operations(), QStringList());
+    }
+
+    // The wheel over the captions passes over the hidden tabs as well.
+    void wheelChoosesOnlyShownTabs_data() {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<int>("delta"); // eighths of a degree; negative turns down
+        QTest::addColumn<int>("expectedTab");
+        QTest::newRow("down past EEPROM") << 3 << -120 << 3;
+        QTest::newRow("up past I2C") << 2 << 120 << 2;
+        QTest::newRow("up to I2C") << 3 << 120 << 2;
+        QTest::newRow("down to EEPROM") << 2 << -120 << 3;
+    }
+    void wheelChoosesOnlyShownTabs() {
+        QFETCH(int, startTab);
+        QFETCH(int, delta);
+        QFETCH(int, expectedTab);
+        LoadedForm f;
+        f.form.SSTab1->setCurrentIndex(startTab);
+        QTabBar* strip = f.form.SSTab1->tabBar();
+        const QPointF at = strip->tabRect(startTab).center();
+        QWheelEvent wheel(at, strip->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &wheel);
+        QCOMPARE(f.form.SSTab1->currentIndex(), expectedTab);
+        QCOMPARE(f.library.operations(), QStringList());
+    }
+
+    // Tab and Shift+Tab leave a several-line box for the next control and come back;
+    // no tab character ever lands in the data.
+    void tabLeavesMultiLineBoxes_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("WrDataBuf") << "WrDataBuf" << 3;
+        QTest::newRow("RdDataBuf") << "RdDataBuf" << 3;
+        QTest::newRow("I2CWRBuf") << "I2CWRBuf" << 2;
+        QTest::newRow("I2CRDBuf") << "I2CRDBuf" << 2;
+    }
+    void tabLeavesMultiLineBoxes() {
+        QFETCH(QString, box);
+        QFETCH(int, tab);
+        LoadedForm f;
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        f.form.SSTab1->setCurrentIndex(tab);
+        auto* edit = f.form.findChild<QPlainTextEdit*>(box);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "01");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != edit);
+        QCOMPARE(next, nextInTabOrder(edit));
+        QCOMPARE(edit->toPlainText(), QString("01"));
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, "02");
+        QCOMPARE(edit->toPlainText(), QString("0102"));
+    }
+
+    // Typed text is never cut: a length with 40000 leading zeros is still 4.
+    void noCharacterLimit() {
+        LoadedForm f;
+        for (QLineEdit* field : f.form.findChildren<QLineEdit*>())
+            QCOMPARE(field->maxLength(), std::numeric_limits<int>::max());
+        const QString length = QString(40000, u'0') + u'4';
+        f.form.eepromTab->RdDataLen->setText(length);
+        QCOMPARE(f.form.eepromTab->RdDataLen->text(), length);
+        f.form.eepromTab->eepromRdDate->click();
+        QVERIFY(f.boxes.boxes.isEmpty());
+        const auto calls = f.library.recorder.calls();
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(calls[0].operation, std::string("Corvane_ReadEEPROM"));
+        QCOMPARE(calls[0].args.at(2), int64_t(4));
+        QCOMPARE(f.form.eepromTab->RdDataBuf->toPlainText().size(), 4 * 3);
+        QCOMPARE(f.form.eepromTab->RdDataLen->text(), QString("4"));
+    }
+
+    // The window keeps the size its controls were placed for.
+    void fixedSize() {
+        LoadedForm f;
+        const QSize designed = FormLayout::twips(0, 0, 7515, 7230).size();
+        QCOMPARE(f.form.size(), designed);
+        QCOMPARE(f.form.minimumSize(), designed);
+        QCOMPARE(f.form.maximumSize(), designed);
+        for (const QSize& asked : {designed * 2, designed / 2}) {
+            f.form.resize(asked);
+            QCOMPARE(f.form.size(), designed);
+        }
+    }
+
+    // Every library call runs under the wait cursor, and none is left over after any path:
+    // a plug event handled inside memRead0's loop, a failure that shows a box.
+    void waitCursorDuringCalls() {
+        LoadedForm f;
+        QList<int> seen;
+        f.library.recorder.setObserver([&seen](const AdapterCall&) { seen << overrideShape(); });
+
+        // A removal and an attach, queued before the click, are handled in the read's loop.
+        notifyFromAnotherThread(0);
+        notifyFromAnotherThread(3);
+        f.form.memTab->memLen0->setText("4");
+        f.form.memTab->memRead0->click();
+        QCOMPARE(f.library.operations(), QStringList({"Corvane_MemReadAddr0", "Corvane_CloseDevice",
+                                                      "Corvane_OpenDevice"}) +
+                                             ledAndSwitches());
+        QCOMPARE(seen, QList<int>(f.library.operations().size(), Qt::WaitCursor));
+        QCOMPARE(overrideShape(), NoOverride);
+
+        // The box of a failed transfer shows the usual cursor.
+        seen.clear();
+        f.library.recorder.clear();
+        QList<int> inBox;
+        f.boxes.whileOpen = [&inBox](const MessageBoxRecord&) { inBox << overrideShape(); };
+        sim().failNextTransfers(1);
+        f.form.eepromTab->RdDataLen->setText("4");
+        f.form.eepromTab->eepromRdDate->click();
+        QCOMPARE(f.library.operations(), QStringList{"Corvane_ReadEEPROM"});
+        QCOMPARE(seen, QList<int>{Qt::WaitCursor});
+        QCOMPARE(inBox, QList<int>{NoOverride});
+        QCOMPARE(overrideShape(), NoOverride);
+        f.library.recorder.setObserver({});
     }
 
     void unload_data() {

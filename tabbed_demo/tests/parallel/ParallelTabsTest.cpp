@@ -317,8 +317,8 @@ private slots:
         }
     }
 
-    // A count the buffer cannot have held: reads show the whole buffer and no more,
-    // and say so in the length field; writes show the count.
+    // A count the buffer cannot have held: reads show the whole buffer and no more;
+    // reads and writes alike put the count back as the library left it.
     void countAboveBuffer_data() { handlers(Rows::All); }
     void countAboveBuffer() {
         const Handler h = current();
@@ -331,11 +331,10 @@ private slots:
             std::vector<uint8_t> shown = call.read;
             shown.resize(Module1::TransferBufferSize, 0);
             QCOMPARE(h.data->toPlainText(), groups(shown));
-            QCOMPARE(h.length->text(), QString("1000"));
         } else {
             QCOMPARE(call.written, bytes(QByteArray::fromHex("0102030405060708")));
-            QCOMPARE(h.length->text(), QString("1388"));
         }
+        QCOMPARE(h.length->text(), QString("1388"));
     }
 
     // Without a library memRead0 goes on as after a successful call; the others report
