@@ -4,6 +4,7 @@
 #include "ApiAdapter.h"
 #include "WaitCursorAdapter.h"
 #include "testing/RecordingAdapter.h"
+#include "testing/UiChecks.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -16,13 +17,8 @@ namespace {
 
 using Operation = std::function<void(Adapter&)>;
 
-constexpr int NoOverride = -1;
-
-// The shape of the override cursor now, or NoOverride.
-int overrideShape() {
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor ? int(cursor->shape()) : NoOverride;
-}
+using UiChecks::NoOverride;
+using UiChecks::overrideShape;
 
 // A library that cannot be had: every call fails at once, as the real one reports it.
 ApiLoadResult noLibrary() {
@@ -71,24 +67,24 @@ private slots:
             << Operation([](Adapter& a) { a.Corvane_ReadEEPROM(0, 1, 0, 4, bytes.data()); });
         QTest::newRow("write EEPROM")
             << Operation([](Adapter& a) { a.Corvane_WriteEEPROM(0, 1, 0, 4, bytes.data()); });
+        // The eight parallel-port operations, reads and writes alike.
+        auto addBlockRows = [](const auto& rows) {
+            for (const auto& [name, op] : rows)
+                QTest::newRow(name)
+                    << Operation([op](Adapter& a) { (a.*op)(0, bytes.data(), &length); });
+        };
         using Block = CorvaneBool (Adapter::*)(uint32_t, uint8_t*, uint32_t*);
         using ConstBlock = CorvaneBool (Adapter::*)(uint32_t, const uint8_t*, uint32_t*);
-        const std::pair<const char*, Block> reads[] = {
+        addBlockRows(std::initializer_list<std::pair<const char*, Block>>{
             {"EPP read data", &Adapter::Corvane_EppReadData},
             {"EPP read address", &Adapter::Corvane_EppReadAddr},
             {"MEM read 0", &Adapter::Corvane_MemReadAddr0},
-            {"MEM read 1", &Adapter::Corvane_MemReadAddr1}};
-        for (const auto& [name, op] : reads)
-            QTest::newRow(name) << Operation(
-                [op](Adapter& a) { (a.*op)(0, bytes.data(), &length); });
-        const std::pair<const char*, ConstBlock> writes[] = {
+            {"MEM read 1", &Adapter::Corvane_MemReadAddr1}});
+        addBlockRows(std::initializer_list<std::pair<const char*, ConstBlock>>{
             {"EPP write data", &Adapter::Corvane_EppWriteData},
             {"EPP write address", &Adapter::Corvane_EppWriteAddr},
             {"MEM write 0", &Adapter::Corvane_MemWriteAddr0},
-            {"MEM write 1", &Adapter::Corvane_MemWriteAddr1}};
-        for (const auto& [name, op] : writes)
-            QTest::newRow(name) << Operation(
-                [op](Adapter& a) { (a.*op)(0, bytes.data(), &length); });
+            {"MEM write 1", &Adapter::Corvane_MemWriteAddr1}});
     }
     void everyOperation() {
         QFETCH(Operation, operation);

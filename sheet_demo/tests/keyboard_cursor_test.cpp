@@ -5,6 +5,7 @@
 #include "I2CSPage.h"
 #include "SheetTestSupport.h"
 #include "resource.h"
+#include "testing/UiChecks.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,36 +16,8 @@
 
 using corvanex::sim::SimControl;
 
-namespace {
-
-constexpr int NoOverride = -1;
-
-// The shape of the override cursor now, or NoOverride.
-int overrideShape() {
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor ? int(cursor->shape()) : NoOverride;
-}
-
-// Types 01, Tab, then Shift+Tab and 02 into the box: Tab must leave it for the next
-// control and Shift+Tab come back, with nothing but the digits in the box.
-template <class Page> void checkTabLeaves(PageRig<Page>& rig, int boxId) {
-    rig.parent.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&rig.parent));
-    auto* box = rig.template item<QPlainTextEdit>(boxId);
-    QVERIFY(box);
-    box->setFocus();
-    QTest::keyClicks(box, "01");
-    QTest::keyClick(box, Qt::Key_Tab);
-    QWidget* next = QApplication::focusWidget();
-    QVERIFY(next && next != box);
-    QCOMPARE(box->toPlainText(), QStringLiteral("01"));
-    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), box);
-    QTest::keyClicks(box, "02");
-    QCOMPARE(box->toPlainText(), QStringLiteral("0102"));
-}
-
-} // namespace
+using UiChecks::NoOverride;
+using UiChecks::overrideShape;
 
 class KeyboardCursorTest : public QObject {
     Q_OBJECT
@@ -64,10 +37,10 @@ private slots:
         QFETCH(int, box);
         if (eepromPage) {
             PageRig<CEeprPage> rig;
-            checkTabLeaves(rig, box);
+            UiChecks::checkTabLeaves(rig.item<QPlainTextEdit>(box));
         } else {
             PageRig<CI2CSPage> rig;
-            checkTabLeaves(rig, box);
+            UiChecks::checkTabLeaves(rig.item<QPlainTextEdit>(box));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "Module1.h"
 #include "TabbedTestSupport.h"
 #include "frmMain.h"
+#include "testing/UiChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <thread>
 
 using namespace TabbedTest;
+using UiChecks::NoOverride;
+using UiChecks::overrideShape;
 
 namespace {
 
@@ -43,14 +46,6 @@ QStringList ledAndSwitches() {
         ops << "Corvane_MemWriteAddr0";
     ops << "Corvane_MemReadAddr0";
     return ops;
-}
-
-constexpr int NoOverride = -1;
-
-// The shape of the override cursor now, or NoOverride.
-int overrideShape() {
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor ? int(cursor->shape()) : NoOverride;
 }
 
 // The control that Tab should move to from w: the next one in the focus chain that
@@ -439,22 +434,10 @@ private slots:
         QFETCH(QString, box);
         QFETCH(int, tab);
         LoadedForm f;
-        f.form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.form));
         f.form.SSTab1->setCurrentIndex(tab);
         auto* edit = f.form.findChild<QPlainTextEdit*>(box);
         QVERIFY(edit);
-        edit->setFocus();
-        QTest::keyClicks(edit, "01");
-        QTest::keyClick(edit, Qt::Key_Tab);
-        QWidget* next = QApplication::focusWidget();
-        QVERIFY(next && next != edit);
-        QCOMPARE(next, nextInTabOrder(edit));
-        QCOMPARE(edit->toPlainText(), QString("01"));
-        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), edit);
-        QTest::keyClicks(edit, "02");
-        QCOMPARE(edit->toPlainText(), QString("0102"));
+        UiChecks::checkTabLeaves(edit, nextInTabOrder(edit));
     }
 
     // Typed text is never cut: a length with 40000 leading zeros is still 4.
