@@ -45,7 +45,8 @@ Commands:
 Options:
   --state-dir DIR         use the state folder DIR; by default $CORVANEX_SIM_STATE_DIR,
                           else corvanex-sim in $XDG_RUNTIME_DIR, else in $XDG_STATE_HOME
-                          or ~/.local/state
+                          or ~/.local/state, else /tmp/corvanex-sim-UID; the folder must
+                          be yours and closed to other users (mode 0700)
   -h, --help              show this text
 
 Exit status: 0 done, 1 the state folder could not be read or written, 2 bad arguments

@@ -7,18 +7,33 @@
 #include "StateStore.h"
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace corvanex::sim {
+
+namespace {
+
+// A place named by the environment counts only as an absolute path: a relative one would
+// make a different adapter in each working folder.
+const char* absoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : nullptr;
+}
+
+} // namespace
 
 std::filesystem::path SimControl::defaultStateDir() {
     if (const char* dir = std::getenv("CORVANEX_SIM_STATE_DIR"); dir && *dir)
         return dir;
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
+    if (const char* dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"))
         return std::filesystem::path(dir) / "corvanex-sim";
-    if (const char* dir = std::getenv("XDG_STATE_HOME"); dir && *dir)
+    if (const char* dir = absoluteFromEnvironment("XDG_STATE_HOME"))
         return std::filesystem::path(dir) / "corvanex-sim";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".local/state/corvanex-sim";
+    if (const char* home = absoluteFromEnvironment("HOME"))
+        return std::filesystem::path(home) / ".local/state/corvanex-sim";
+    // One fixed place per user; the folder's owner and mode are checked like any other.
+    return "/tmp/corvanex-sim-" + std::to_string(::geteuid());
 }
 
 SimControl::SimControl(std::filesystem::path stateDir) : dir_(std::move(stateDir)) {}

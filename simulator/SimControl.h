@@ -41,7 +41,8 @@ struct SimStatus {
 class SimControl {
 public:
     // The folder named by $CORVANEX_SIM_STATE_DIR, else corvanex-sim under
-    // $XDG_RUNTIME_DIR, else under $XDG_STATE_HOME or ~/.local/state.
+    // $XDG_RUNTIME_DIR, else under $XDG_STATE_HOME or ~/.local/state (each only when
+    // absolute), else /tmp/corvanex-sim-<uid>.
     static std::filesystem::path defaultStateDir();
 
     explicit SimControl(std::filesystem::path stateDir = defaultStateDir());

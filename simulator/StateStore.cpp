@@ -9,9 +9,9 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -28,91 +28,9 @@ constexpr char chipMagic[8] = {'C', 'V', 'X', 'C', 'H', 'I', 'P', '1'};
 constexpr size_t chipHeaderSize = sizeof chipMagic + 4 + 4; // magic, type, capacity
 constexpr char resetHint[] = " Run \"corvanex-sim reset\" to start over (this erases the chip).";
 
-std::string systemError(const std::string& what, const fs::path& path, int error) {
-    return what + " " + path.string() + ": " + std::strerror(error) + ".";
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// The file's bytes, or nothing when it does not exist.
-std::optional<std::vector<uint8_t>> readFile(const fs::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
-    // One byte more than the file holds, so that a single short read shows its end.
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);
-    size_t done = 0;
-    for (;;) {
-        const size_t asked = bytes.size() - done;
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, asked);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw SimError(systemError("Cannot read the simulated adapter's file", path, errno));
-        done += static_cast<size_t>(n);
-        if (n == 0 || static_cast<size_t>(n) < asked)
-            break;
-        bytes.resize(bytes.size() + 4096); // someone wrote into the file meanwhile
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-void writeAll(int fd, const uint8_t* data, size_t size, const fs::path& path) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw SimError(systemError("Cannot write the simulated adapter's file", path, errno));
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-// Replaces the file whole: a reader, or a process after a crash, sees the old or the new
-// bytes, never a mixture.
-void replaceFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (fd.get() < 0)
-            throw SimError(systemError("Cannot write the simulated adapter's file", temp, errno));
-        writeAll(fd.get(), bytes.data(), bytes.size(), temp);
-        if (::fsync(fd.get()) != 0)
-            throw SimError(systemError("Cannot write the simulated adapter's file", temp, errno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        throw SimError(systemError("Cannot write the simulated adapter's file", path, errno));
-    FileDescriptor dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get()); // makes the rename itself last
-}
+constexpr char folderWhat[] = "The simulated adapter's state folder";
+// Far more than the state file ever holds: a larger file is damaged, and is not read on.
+constexpr size_t maxStateSize = 64 * 1024;
 
 void putLe32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -275,59 +193,163 @@ ChipImage erasedChip(int type) {
     return {type, std::vector<uint8_t>(chipType(type).capacity, 0xFF), std::nullopt};
 }
 
-StateFolder::StateFolder(const fs::path& dir) : dir_(dir) {
-    // Read-only, so that taking the lock wakes no one watching the folder for changes.
-    const fs::path lockPath = dir_ / "lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd_ < 0 && errno == ENOENT) {
-        std::error_code ec;
-        fs::create_directories(dir_, ec);
-        if (ec)
-            throw SimError("Cannot create the simulated adapter's state folder " + dir_.string() +
-                           ": " + ec.message() + ".");
-        lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    }
-    if (lockFd_ < 0)
-        throw SimError(
-            systemError("Cannot open the simulated adapter's lock file", lockPath, errno));
-    while (::flock(lockFd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int error = errno;
-            ::close(lockFd_);
-            throw SimError(
-                systemError("Cannot lock the simulated adapter's state folder", dir_, error));
-        }
-    }
+StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait) : dir_(dir) {
+    // A few rounds at most: each goes round again only when another process made or
+    // replaced the folder meanwhile.
+    for (int round = 0; round < 8; ++round)
+        if (openAndLock(lockWait))
+            return;
+    throw SimError(std::string(folderWhat) + " " + dir_.string() +
+                   " keeps changing while it is opened; try again.");
 }
 
-// First use: a folder with neither file gets the default state. One file without the
-// other is an error (the read says which), so a chip is never wiped here.
-bool StateFolder::startFirstUse() const {
-    std::error_code ec;
-    if (fs::exists(statePath(), ec) || fs::exists(chipPath(), ec))
+// True once the folder is open, locked and complete; false to go round again.
+bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
+    folder_ = openPrivateFolder(dir_, folderWhat);
+    if (!folder_) {
+        createParentFolders(dir_);
+        createWhole(false);
         return false;
+    }
+    std::string holder;
+    if (!lockWithin(folder_.get(), lockWait, holder))
+        throw SimError(std::string(folderWhat) + " " + dir_.string() + " has been locked by " +
+                       (holder.empty() ? std::string("another process") : holder) +
+                       " for more than " + std::to_string(lockWait.count() / 1000.0).substr(0, 3) +
+                       " s: end that process, or try again later.");
+    // Locked, but is it still the folder of that name? One made empty by hand and filled
+    // by another process is replaced by a new one.
+    struct stat here {
+    }, named{};
+    if (::fstat(folder_.get(), &here) != 0 || ::lstat(dir_.c_str(), &named) != 0 ||
+        here.st_dev != named.st_dev || here.st_ino != named.st_ino) {
+        folder_.reset();
+        return false;
+    }
+    if (!holdsNeitherFile())
+        return true;
+    if (createWhole(true)) {
+        folder_.reset();
+        return false;
+    }
+    // The folder cannot be replaced (it holds other files, or its parent is closed to
+    // this user): filled in place, the state last.
     writeChip(erasedChip(1));
     writeState(AdapterState{});
     return true;
 }
 
-StateFolder::~StateFolder() {
-    ::close(lockFd_); // releases the lock
+bool StateFolder::holdsNeitherFile() const {
+    struct stat st {};
+    return ::fstatat(folder_.get(), "state", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+           ::fstatat(folder_.get(), "chip.bin", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+namespace {
+
+// A new folder's files are written into a private folder beside it, which is then
+// renamed into place: a process killed on the way leaves no half folder behind.
+class StagingFolder {
+public:
+    explicit StagingFolder(const fs::path& dir) {
+        const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = parent / ("." + dir.filename().string() + ".new-" + std::to_string(random()));
+            if (::mkdir(path_.c_str(), 0700) == 0)
+                break;
+            if (errno != EEXIST) {
+                error_ = errno;
+                path_.clear();
+                return;
+            }
+        }
+        try {
+            makePrivateFolder(path_);
+        } catch (const SimError&) {
+            error_ = EPERM;
+            return;
+        }
+        fd_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        error_ = fd_ ? 0 : errno;
+    }
+    ~StagingFolder() {
+        if (path_.empty() || renamed_)
+            return;
+        if (fd_)
+            for (const char* name : {"state", "state.tmp", "chip.bin", "chip.bin.tmp"})
+                ::unlinkat(fd_.get(), name, 0);
+        ::rmdir(path_.c_str());
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    int fd() const { return fd_.get(); }
+    bool usable() const { return static_cast<bool>(fd_); }
+    int error() const { return error_; }
+    // Into place; false when another process was first (or the folder there is not empty).
+    bool renameTo(const fs::path& dir) {
+        if (::rename(path_.c_str(), dir.c_str()) != 0) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                return false;
+            throw SimError(systemError("Cannot create the folder", dir, errno));
+        }
+        renamed_ = true;
+        const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+        FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd)
+            ::fsync(parentFd.get()); // makes the rename last
+        return true;
+    }
+
+private:
+    fs::path path_;
+    FileDescriptor fd_;
+    int error_ = 0;
+    bool renamed_ = false;
+};
+
+} // namespace
+
+// The default state written into a staging folder and renamed to the folder's name,
+// over an empty folder when `replacingEmpty`. False when no staging folder can be made
+// beside it or an empty folder could not be replaced; a folder made by another process
+// first is fine.
+bool StateFolder::createWhole(bool replacingEmpty) const {
+    StagingFolder staging(dir_);
+    if (!staging.usable()) {
+        if (replacingEmpty)
+            return false;
+        throw SimError(systemError("Cannot create the folder", dir_, staging.error()));
+    }
+    const auto chip = formatChip(erasedChip(1));
+    const auto state = formatState(AdapterState{});
+    sim::replaceFile(staging.fd(), "chip.bin", chip.data(), chip.size(), dir_ / "chip.bin");
+    sim::replaceFile(staging.fd(), "state", state.data(), state.size(), dir_ / "state");
+    return staging.renameTo(dir_) || !replacingEmpty;
 }
 
 AdapterState StateFolder::readState() const {
     const fs::path path = statePath();
-    auto bytes = readFile(path);
-    if (!bytes && startFirstUse())
-        bytes = readFile(path);
+    const auto bytes = readRegularFile(folder_.get(), "state", maxStateSize, path);
     if (!bytes)
         throw SimError("The simulated adapter's state file " + path.string() + " is missing." +
                        resetHint);
+    if (bytes->size() > maxStateSize)
+        StateParser(std::string_view(), path).corrupt("it is far too large");
     return parseState(*bytes, path);
 }
 
 void StateFolder::writeState(const AdapterState& state) const {
-    replaceFile(statePath(), formatState(state));
+    replaceFile("state", formatState(state));
+}
+
+std::optional<std::vector<uint8_t>> StateFolder::readFile(const char* name, size_t maxSize) const {
+    return readRegularFile(folder_.get(), name, maxSize, dir_ / name);
+}
+
+void StateFolder::replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    sim::replaceFile(folder_.get(), name, bytes.data(), bytes.size(), dir_ / name);
 }
 
 ChipImage StateFolder::readChip() const {
@@ -348,15 +370,17 @@ void StateFolder::readChip(ChipImage& chip) const {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const int64_t readStart = nanoseconds(now);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0 && errno == ENOENT && startFirstUse())
-        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    FileDescriptor fd;
+    try {
+        fd = openRegularFile(folder_.get(), "chip.bin", path);
+    } catch (const SimError&) {
         chip.source.reset();
-        if (errno == ENOENT)
-            throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
-                           resetHint);
-        throw readError(errno);
+        throw;
+    }
+    if (!fd) {
+        chip.source.reset();
+        throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
+                       resetHint);
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
@@ -416,7 +440,7 @@ void StateFolder::readChip(ChipImage& chip) const {
 }
 
 void StateFolder::writeChip(const ChipImage& chip) const {
-    replaceFile(chipPath(), formatChip(chip));
+    replaceFile("chip.bin", formatChip(chip));
 }
 
 void StateFolder::reset() {

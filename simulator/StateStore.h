@@ -3,13 +3,17 @@
 // settings, plug state and plug events, fault injections and evaluation board in the
 // text file "state", the fitted chip's type and contents in the binary file "chip.bin".
 // Each file ends in a CRC-32C of the rest and is replaced whole (temp file, fsync,
-// rename), under an flock on the file "lock", so a process killed at any moment leaves
+// rename), under an flock on the folder itself, so a process killed at any moment leaves
 // either the old or the new file. No call writes both files, so they cannot disagree.
+// The folder must be the caller's own and closed to other users; its files are opened
+// without following links and only when regular (SafeFiles.h).
 #pragma once
 
 #include "EvalBoard.h"
+#include "SafeFiles.h"
 #include "SimControl.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -55,13 +59,17 @@ struct ChipImage {
 ChipImage erasedChip(int type);
 
 // The state folder, locked for as long as the object lives. Opening it creates the folder
-// and, when it holds neither file, the default state (plugged in, an erased 24C02). One
-// file without the other, an unreadable or a corrupt file throws SimError, never starts
-// over: only reset() does.
+// with the default state (plugged in, an erased 24C02) when it is missing or holds
+// neither file; a new folder appears whole or not at all. One file without the other,
+// an unreadable or a corrupt file throws SimError, never starts over: only reset() does.
+// A lock held by another process for longer than `lockWait` throws, naming that process.
 class StateFolder {
 public:
-    explicit StateFolder(const std::filesystem::path& dir);
-    ~StateFolder();
+    static constexpr std::chrono::milliseconds defaultLockWait{5000};
+
+    explicit StateFolder(const std::filesystem::path& dir,
+                         std::chrono::milliseconds lockWait = defaultLockWait);
+    ~StateFolder() = default;
     StateFolder(const StateFolder&) = delete;
     StateFolder& operator=(const StateFolder&) = delete;
 
@@ -77,14 +85,22 @@ public:
     // the old state when it can be read, so running programs see the adapter's return.
     void reset();
 
+    // Any other file of the folder, with the same care: read whole (at most maxSize + 1
+    // bytes, nothing when it does not exist) and replaced whole.
+    std::optional<std::vector<uint8_t>> readFile(const char* name, size_t maxSize) const;
+    void replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
+
+    const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path statePath() const { return dir_ / "state"; }
     std::filesystem::path chipPath() const { return dir_ / "chip.bin"; }
 
 private:
-    bool startFirstUse() const;
+    bool openAndLock(std::chrono::milliseconds lockWait);
+    bool holdsNeitherFile() const;
+    bool createWhole(bool replacingEmpty) const;
 
     std::filesystem::path dir_;
-    int lockFd_ = -1;
+    FileDescriptor folder_; // also what the lock is taken on: it cannot be unlinked
 };
 
 } // namespace corvanex::sim

@@ -5,11 +5,13 @@
 #include "CorvaneX.h"
 #include "SimControl.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvanex::sim::testing {
@@ -54,7 +56,7 @@ std::vector<uint8_t> pattern(size_t size, unsigned seed) {
     return bytes;
 }
 
-CommandResult runControlCommand(const std::vector<std::string>& args) {
+CommandResult runControlCommand(const std::vector<std::string>& args, std::chrono::seconds cap) {
     const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "corvanex-sim";
     char outName[] = "/tmp/corvanex-sim-out-XXXXXX";
     char errName[] = "/tmp/corvanex-sim-err-XXXXXX";
@@ -73,7 +75,17 @@ CommandResult runControlCommand(const std::vector<std::string>& args) {
         ::_exit(127);
     }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    const auto end = std::chrono::steady_clock::now() + cap;
+    pid_t done = 0;
+    while (pid > 0 && (done = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (done == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     ::close(outFd);
     ::close(errFd);

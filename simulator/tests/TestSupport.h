@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@ struct CommandResult {
 };
 
 // Runs corvanex-sim (next to the test binary) with the arguments, in the test's state
-// folder through the environment.
-CommandResult runControlCommand(const std::vector<std::string>& args);
+// folder through the environment. A command still running after `cap` is killed and
+// reported with exit code -1, so a command that hangs fails its test instead of the run.
+CommandResult runControlCommand(const std::vector<std::string>& args,
+                                std::chrono::seconds cap = std::chrono::seconds(60));
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+// Opening, reading, replacing and locking files in places other users may reach.
+#include "SafeFiles.h"
+
+#include "SimControl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+namespace corvanex::sim {
+namespace fs = std::filesystem;
+
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+std::string systemError(const std::string& what, const fs::path& path, int error) {
+    return what + " " + path.string() + ": " + std::strerror(error) + ".";
+}
+
+namespace {
+
+std::string octalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// chmod through the descriptor's own entry in /proc, as fchmod refuses one opened with
+// O_PATH.
+bool chmodDescriptor(int fd, mode_t mode) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::chmod(self.c_str(), mode) == 0;
+}
+
+} // namespace
+
+void createParentFolders(const fs::path& dir) {
+    fs::path done;
+    const fs::path parent = dir.lexically_normal().parent_path();
+    for (const fs::path& part : parent) {
+        done /= part;
+        if (::mkdir(done.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            throw SimError(systemError("Cannot create the folder", done, errno));
+        }
+        makePrivateFolder(done);
+    }
+}
+
+void makePrivateFolder(const fs::path& dir) {
+    // O_PATH: a folder made under umask 0777 has mode 0000 and opens no other way.
+    FileDescriptor fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0)
+        throw SimError(systemError("Cannot create the folder", dir, errno));
+    if (st.st_uid != ::geteuid())
+        throw SimError(systemError("Cannot create the folder", dir, EPERM));
+    if (!chmodDescriptor(fd.get(), 0700))
+        throw SimError(systemError("Cannot make private the folder", dir, errno));
+}
+
+FileDescriptor openPrivateFolder(const fs::path& dir, const std::string& what) {
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        struct stat st {};
+        if ((error == ELOOP || error == ENOTDIR) && ::lstat(dir.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                throw SimError(what + " " + dir.string() +
+                               " is a symbolic link, which is not followed: name the folder "
+                               "itself, or remove the link.");
+            throw SimError(what + " " + dir.string() +
+                           " is not a folder: remove it, or name another folder.");
+        }
+        throw SimError(systemError("Cannot open the folder", dir, error));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw SimError(systemError("Cannot open the folder", dir, errno));
+    if (st.st_uid != ::geteuid())
+        throw SimError(what + " " + dir.string() + " belongs to another user (uid " +
+                       std::to_string(st.st_uid) + ", you are uid " + std::to_string(::geteuid()) +
+                       "): remove it, or name a folder of your own.");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw SimError(what + " " + dir.string() + " may be written by other users (mode " +
+                       octalMode(st.st_mode) + "): run \"chmod 700 " + dir.string() +
+                       "\", or name a folder of your own.");
+    return fd;
+}
+
+namespace {
+
+// The process /proc/locks lists as holding an flock on the file.
+std::string lockHolder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    char key[64];
+    std::snprintf(key, sizeof key, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, kind, advisory, access, pid, file;
+        if (!(words >> number >> kind) || kind != "FLOCK")
+            continue; // a waiter ("->") or another kind of lock
+        if (!(words >> advisory >> access >> pid >> file) || file != key)
+            continue;
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    }
+    return {};
+}
+
+} // namespace
+
+bool lockWithin(int fd, std::chrono::milliseconds wait, std::string& holder) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + wait;
+    // Polled: flock has no timeout of its own, and a signal to interrupt it would be
+    // the calling program's business, not a library's.
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            throw SimError(std::string("Cannot take a lock: ") + std::strerror(errno) + ".");
+        if (Clock::now() >= end)
+            break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
+    holder = lockHolder(fd);
+    return false;
+}
+
+FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& shown) {
+    // Non-blocking: a FIFO planted in place of the file must not hang the caller before
+    // fstat can tell it apart.
+    FileDescriptor fd(
+        ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        if (error == ELOOP)
+            throw SimError("Cannot read " + shown.string() +
+                           ": it is a symbolic link, which is not followed.");
+        throw SimError(systemError("Cannot read", shown, error));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw SimError(systemError("Cannot read", shown, errno));
+    if (!S_ISREG(st.st_mode))
+        throw SimError("Cannot read " + shown.string() + ": it is not a regular file.");
+    return fd;
+}
+
+std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,
+                                                    const fs::path& shown) {
+    const FileDescriptor fd = openRegularFile(folderFd, name, shown);
+    if (!fd)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(maxSize + 1);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SimError(systemError("Cannot read", shown, errno));
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+namespace {
+
+std::string uniqueSuffix() {
+    static constexpr char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string suffix(8, 'x');
+    for (char& c : suffix)
+        c = chars[random() % (sizeof chars - 1)];
+    return suffix;
+}
+
+// Removes the temporary unless it was renamed into place.
+struct TempRemover {
+    int folderFd;
+    const std::string& name;
+    bool armed = true;
+    ~TempRemover() {
+        if (armed)
+            ::unlinkat(folderFd, name.c_str(), 0);
+    }
+};
+
+} // namespace
+
+void replaceFile(int folderFd, const std::string& name, const uint8_t* bytes, size_t size,
+                 const fs::path& shown, TempName tempName, mode_t mode) {
+    const auto fail = [&](int error) { throw SimError(systemError("Cannot write", shown, error)); };
+    std::string temp = name + ".tmp";
+    FileDescriptor fd;
+    if (tempName == TempName::Fixed) {
+        // Only a process holding the folder's lock writes here, so a temporary found is
+        // left over from one that was killed; whatever it is, it is not followed.
+        if (::unlinkat(folderFd, temp.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR)
+            fail(errno);
+        fd.reset(::openat(folderFd, temp.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    } else {
+        for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+            temp = name + ".tmp-" + uniqueSuffix();
+            fd.reset(::openat(folderFd, temp.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (!fd && errno != EEXIST)
+                break;
+        }
+    }
+    if (!fd)
+        fail(errno);
+    TempRemover remover{folderFd, temp};
+    if (::fchmod(fd.get(), mode) != 0)
+        fail(errno);
+    while (size > 0) {
+        const ssize_t n = ::write(fd.get(), bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0)
+        fail(errno);
+    if (::close(fd.release()) != 0)
+        fail(errno);
+    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
+        fail(errno);
+    remover.armed = false;
+    ::fsync(folderFd); // makes the rename itself last
+}
+
+} // namespace corvanex::sim
