@@ -505,7 +505,12 @@ TEST_F(FolderSafety, KillDuringFirstUseLeavesNoHalfFolder) {
             for (int i = 0;; ++i)
                 SimControl(roundDir / std::to_string(i)).status();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 3 * round));
+        // The kill lands a little after the child's first folder, wherever it is then;
+        // on a busy machine the child may take a while to get going.
+        const auto cap = std::chrono::steady_clock::now() + 20s;
+        while (!fs::exists(roundDir / "0" / "state") && std::chrono::steady_clock::now() < cap)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + 2 * round));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         for (const auto& entry : fs::directory_iterator(roundDir)) {
