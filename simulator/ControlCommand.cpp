@@ -3,6 +3,7 @@
 #include "ControlCommand.h"
 
 #include "ChipTypes.h"
+#include "ImageFile.h"
 #include "SimControl.h"
 
 #include <cerrno>
@@ -31,8 +32,10 @@ Commands:
   switches HEX            set the eight DIP switches, 00 ... FF (a 0 bit is ON; ON1 is bit 0)
   dump [START [LENGTH]]   hex listing of the chip, 16 bytes a line; START and LENGTH in hex
                           (default: the whole chip)
-  load FILE               fill the chip from FILE (binary, exactly the chip's size)
-  save FILE               save the chip's contents to FILE (binary)
+  load FILE               fill the chip from FILE (a regular file of raw bytes, exactly
+                          the chip's size)
+  save FILE               save the chip's contents to FILE (raw bytes; FILE is replaced
+                          whole, so a failed save leaves it as it was)
   timing off|100k|400k    wire timing of the I2C transfers: off, or a 100 kHz or 400 kHz
                           clock with the chip's 5 ms write cycle after each page
   fail-transfers N        the next N transfers fail (any process; N decimal, 0 cancels)
@@ -145,27 +148,6 @@ void dump(const std::vector<uint8_t>& chip, uint64_t start, uint64_t length, std
     }
 }
 
-std::vector<uint8_t> readImageFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw SimError("Cannot open " + path + ": " + std::strerror(errno) + ".");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-    if (file.bad())
-        throw SimError("Cannot read " + path + ".");
-    return bytes;
-}
-
-void writeImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw SimError("Cannot create " + path + ": " + std::strerror(errno) + ".");
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw SimError("Cannot write " + path + ".");
-}
-
 int run(const std::vector<std::string>& words, SimControl& control, std::ostream& out) {
     const std::string& command = words[0];
     if (command == "status") {
@@ -210,19 +192,24 @@ int run(const std::vector<std::string>& words, SimControl& control, std::ostream
         dump(chip, *start, *length, out);
     } else if (command == "load") {
         expectArguments(words, 1, 1);
-        const std::vector<uint8_t> image = readImageFile(words[1]);
         const SimStatus status = control.status();
-        if (image.size() != status.chipCapacity)
-            throw UsageError{words[1] + " has " + std::to_string(image.size()) +
-                             " bytes, but the fitted " +
-                             std::string(chipType(status.chipType).name) + " holds " +
-                             std::to_string(status.chipCapacity) + " bytes."};
+        std::vector<uint8_t> image;
+        try {
+            image = readImageFile(words[1], status.chipCapacity,
+                                  std::string(chipType(status.chipType).name));
+        } catch (const ImageFileRefused& e) {
+            throw UsageError{e.what()};
+        }
         control.writeChip(image);
         out << "Loaded " << image.size() << " bytes into the chip.\n";
     } else if (command == "save") {
         expectArguments(words, 1, 1);
         const std::vector<uint8_t> chip = control.readChip();
-        writeImageFile(words[1], chip);
+        try {
+            saveImageFile(words[1], chip);
+        } catch (const ImageFileRefused& e) {
+            throw UsageError{e.what()};
+        }
         out << "Saved " << chip.size() << " bytes of the chip to " << words[1] << ".\n";
     } else if (command == "timing") {
         expectArguments(words, 1, 1);

@@ -431,11 +431,12 @@ INSTANTIATE_TEST_SUITE_P(Masks, Umask, ::testing::Values(0000, 0022, 0077, 0777)
 
 // ---- a write that fails ----
 
-enum class Writer { Control, Library, CommandLoad };
+enum class Writer { Control, Library, CommandLoad, CommandSave };
 
 struct FailedWriteCase {
     const char* name;
     Writer writer;
+    const char* file; // named in the message
 };
 
 void PrintTo(const FailedWriteCase& c, std::ostream* out) {
@@ -451,6 +452,9 @@ TEST_P(FailedWrite, SaysWhyAndLeavesNoTemporary) {
     control().writeChip(before);
     const fs::path image = dir_ / "image.bin";
     writeFileBytes(image, pattern(65536, 62));
+    const fs::path backup = dir_ / "backup.bin"; // a good backup a failed save must keep
+    const auto backupBefore = pattern(300, 64);
+    writeFileBytes(backup, backupBefore);
 
     const ChildResult result = inChild([&] {
         const rlimit limit{16384, 16384};
@@ -466,9 +470,12 @@ TEST_P(FailedWrite, SaysWhyAndLeavesNoTemporary) {
             const auto data = pattern(16, 63);
             return Corvane_WriteEEPROM(0, CORVANE_24C512, 0, 16, data.data()) != 0 ? 0 : 1;
         }
-        case Writer::CommandLoad: {
+        case Writer::CommandLoad:
+        case Writer::CommandSave: {
             const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "corvanex-sim";
-            ::execl(exe.c_str(), exe.c_str(), "load", image.c_str(), nullptr);
+            const bool load = GetParam().writer == Writer::CommandLoad;
+            ::execl(exe.c_str(), exe.c_str(), load ? "load" : "save",
+                    (load ? image : backup).c_str(), nullptr);
             return 4;
         }
         }
@@ -476,15 +483,17 @@ TEST_P(FailedWrite, SaysWhyAndLeavesNoTemporary) {
     });
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("chip.bin"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(GetParam().file), std::string::npos) << result.err;
     EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
     EXPECT_EQ(control().readChip(), before);
+    EXPECT_EQ(readFileBytes(backup), backupBefore);
 }
 
 const FailedWriteCase failedWriteCases[] = {
-    {"Control", Writer::Control},
-    {"Library", Writer::Library},
-    {"CommandLoad", Writer::CommandLoad},
+    {"Control", Writer::Control, "chip.bin"},
+    {"Library", Writer::Library, "chip.bin"},
+    {"CommandLoad", Writer::CommandLoad, "chip.bin"},
+    {"CommandSave", Writer::CommandSave, "backup.bin"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedWrite, ::testing::ValuesIn(failedWriteCases),
