@@ -9,6 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    zlib1g-dev                  # the state folder's checksums (crc32)
     fonts-wqy-microhei          # renders the programs' Chinese texts
     xvfb xauth                  # a display for screenshots and desktop runs
     desktop-file-utils          # validates the launchers

@@ -3,7 +3,6 @@
 #include "StateStore.h"
 
 #include "ChipTypes.h"
-#include "Crc32.h"
 
 #include <cerrno>
 #include <charconv>
@@ -17,20 +16,30 @@
 #include <time.h>
 #include <unistd.h>
 #include <utility>
+#include <zlib.h>
 
 namespace corvanex::sim {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char stateMagic[] = "corvanex-sim-state 1";
-constexpr char chipMagic[8] = {'C', 'V', 'X', 'C', 'H', 'I', 'P', '1'};
+// Version 1 carried CRC-32C checksums; its files are refused with the hint to start over.
+constexpr char stateMagic[] = "corvanex-sim-state 2";
+constexpr char oldStateMagic[] = "corvanex-sim-state 1\n";
+constexpr char chipMagic[8] = {'C', 'V', 'X', 'C', 'H', 'I', 'P', '2'};
+constexpr char oldChipMagic[8] = {'C', 'V', 'X', 'C', 'H', 'I', 'P', '1'};
+constexpr char oldVersion[] = "it was written by an earlier version of the simulator";
 constexpr size_t chipHeaderSize = sizeof chipMagic + 4 + 4; // magic, type, capacity
 constexpr char resetHint[] = " Run \"corvanex-sim reset\" to start over (this erases the chip).";
 
 constexpr char folderWhat[] = "The simulated adapter's state folder";
 // Far more than the state file ever holds: a larger file is damaged, and is not read on.
 constexpr size_t maxStateSize = 64 * 1024;
+
+// zlib's CRC-32 over the bytes, going on from `crc` (0 to start).
+uint32_t crc32(const void* data, size_t size, uint32_t crc = 0) {
+    return static_cast<uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), size));
+}
 
 void putLe32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -66,7 +75,7 @@ std::vector<uint8_t> formatState(const AdapterState& s) {
         out << hex(b, 2);
     out << '\n';
     std::string text = out.str();
-    text += "crc32c " + hex(crc32c(text.data(), text.size()), 8) + '\n';
+    text += "crc32 " + hex(crc32(text.data(), text.size()), 8) + '\n';
     return {text.begin(), text.end()};
 }
 
@@ -112,13 +121,15 @@ private:
 AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     StateParser p(text, path);
-    const size_t crcLine = text.rfind("crc32c ");
+    if (text.substr(0, sizeof oldStateMagic - 1) == oldStateMagic)
+        p.corrupt(oldVersion);
+    const size_t crcLine = text.rfind("crc32 ");
     if (crcLine == std::string_view::npos || (crcLine > 0 && text[crcLine - 1] != '\n'))
         p.corrupt("its checksum is missing");
     {
         StateParser tail(text.substr(crcLine), path);
-        const auto stored = tail.number<uint32_t>("crc32c", UINT32_MAX, 16);
-        if (!tail.atEnd() || stored != crc32c(text.data(), crcLine))
+        const auto stored = tail.number<uint32_t>("crc32", UINT32_MAX, 16);
+        if (!tail.atEnd() || stored != crc32(text.data(), crcLine))
             p.corrupt("its checksum does not match");
     }
     if (p.line() != stateMagic)
@@ -183,7 +194,7 @@ std::vector<uint8_t> formatChip(const ChipImage& chip) {
     putLe32(out, static_cast<uint32_t>(chip.type));
     putLe32(out, static_cast<uint32_t>(chip.bytes.size()));
     out.insert(out.end(), chip.bytes.begin(), chip.bytes.end());
-    putLe32(out, crc32c(out.data(), out.size()));
+    putLe32(out, crc32(out.data(), out.size()));
     return out;
 }
 
@@ -422,6 +433,8 @@ void StateFolder::readChip(ChipImage& chip) const {
         throw readError(errno);
     if (static_cast<uint64_t>(n) != size)
         throw corrupt("it changed while it was read");
+    if (std::memcmp(header, oldChipMagic, sizeof oldChipMagic) == 0)
+        throw corrupt(oldVersion);
     if (std::memcmp(header, chipMagic, sizeof chipMagic) != 0)
         throw corrupt("it is not a chip image of this version");
     const uint32_t type = getLe32(header + 8);
@@ -430,7 +443,7 @@ void StateFolder::readChip(ChipImage& chip) const {
         throw corrupt("its chip type is not valid");
     if (capacity != chip.bytes.size())
         throw corrupt("its size does not match the chip");
-    if (getLe32(stored) != crc32c(chip.bytes.data(), capacity, crc32c(header, sizeof header)))
+    if (getLe32(stored) != crc32(chip.bytes.data(), capacity, crc32(header, sizeof header)))
         throw corrupt("its checksum does not match");
     chip.type = static_cast<int>(type);
     if (settledBefore(st, readStart)) {

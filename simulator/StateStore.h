@@ -2,7 +2,7 @@
 // The state folder that every process using the simulated adapter shares: the adapter's
 // settings, plug state and plug events, fault injections and evaluation board in the
 // text file "state", the fitted chip's type and contents in the binary file "chip.bin".
-// Each file ends in a CRC-32C of the rest and is replaced whole (temp file, fsync,
+// Each file ends in a CRC-32 (zlib's) of the rest and is replaced whole (temp file, fsync,
 // rename), under an flock on the folder itself, so a process killed at any moment leaves
 // either the old or the new file. No call writes both files, so they cannot disagree.
 // The folder must be the caller's own and closed to other users; its files are opened

@@ -46,8 +46,8 @@ TEST(Exports, EveryOperationResolvesAndTheInsidesDoNot) {
     ASSERT_NE(library, nullptr) << ::dlerror();
     for (const auto& name : operations)
         EXPECT_NE(::dlsym(library, name.c_str()), nullptr) << name;
-    // corvanex::sim::crc32c(void const*, unsigned long, unsigned int)
-    EXPECT_EQ(::dlsym(library, "_ZN8corvanex3sim6crc32cEPKvmj"), nullptr);
+    // corvanex::sim::erasedChip(int)
+    EXPECT_EQ(::dlsym(library, "_ZN8corvanex3sim10erasedChipEi"), nullptr);
     ::dlclose(library);
 }
 

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include "CorvaneX.h"
-#include "Crc32.h"
 #include "SimControl.h"
 #include "StateStore.h"
 
@@ -26,15 +25,51 @@ protected:
     fs::path chipPath() const { return dir_ / "chip.bin"; }
 };
 
-TEST(Crc32c, MatchesTheCheckValueWithAndWithoutTheProcessorInstruction) {
-    EXPECT_EQ(crc32c("123456789", 9), 0xE3069283u);
-    EXPECT_EQ(crc32cPortable("123456789", 9), 0xE3069283u);
-    const auto data = pattern(100003, 5);
-    for (size_t length : {0, 1, 7, 8, 24575, 24576, 24577, 3 * 24576 + 13, 100003})
-        EXPECT_EQ(crc32c(data.data(), length), crc32cPortable(data.data(), length)) << length;
-    EXPECT_EQ(crc32c(data.data() + 100, 900, crc32c(data.data(), 100)), crc32c(data.data(), 1000))
-        << "a checksum goes on from an earlier one";
+// Files of the first format, whose checksums were CRC-32C: refused with the way out, and
+// only reset() starts over. The checksums here are real ones of that format.
+struct OldFormatCase {
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const OldFormatCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class OldFormat : public StateFolderTest, public ::testing::WithParamInterface<OldFormatCase> {};
+
+std::vector<uint8_t> oldStateFile() {
+    const std::string text = "corvanex-sim-state 1\nplugged 1\nplug-events 0\ni2c-clock-hz 0\n"
+                             "fail-transfers 0\nfail-open 0\nshort-count none\nleds 00\n"
+                             "switches FF\nepp-address 00\nepp-ram " +
+                             std::string(512, '0') + "\ncrc32c 58F99B75\n";
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> oldChipFile() {
+    std::vector<uint8_t> bytes{'C', 'V', 'X', 'C', 'H', 'I', 'P', '1', 1, 0, 0, 0, 0, 1, 0, 0};
+    bytes.resize(bytes.size() + 256, 0xFF);
+    for (uint8_t b : {0x9D, 0x26, 0xE0, 0xA3}) // CRC-32C A3E0269DH, little-endian
+        bytes.push_back(b);
+    return bytes;
+}
+
+TEST_P(OldFormat, IsRefusedWithTheHintToReset) {
+    const fs::path path = dir_ / GetParam().file;
+    writeFileBytes(path, std::string(GetParam().file) == "state" ? oldStateFile() : oldChipFile());
+    const CommandResult status = runControlCommand({"status"});
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_NE(status.err.find("earlier version"), std::string::npos) << status.err;
+    EXPECT_NE(status.err.find("corvanex-sim reset"), std::string::npos) << status.err;
+    EXPECT_NE(status.err.find(path.string()), std::string::npos) << status.err;
+    ASSERT_EQ(runControlCommand({"reset"}).exitCode, 0);
+    EXPECT_EQ(control().readChip(), std::vector<uint8_t>(256, 0xFF));
+}
+
+const OldFormatCase oldFormatCases[] = {{"State", "state"}, {"Chip", "chip.bin"}};
+
+INSTANTIATE_TEST_SUITE_P(Files, OldFormat, ::testing::ValuesIn(oldFormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateFolderTest, ChipWrittenByTheLibraryIsWhatAnotherProcessSaves) {
     control().setChipType(CORVANE_24C512);
