@@ -25,7 +25,7 @@ function(parvex_add_fuzz_libraries prefix)
     target_include_directories(${prefix}_sheet PUBLIC ${root}/sheet_demo)
 
     add_library(${prefix}_sim STATIC ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp)
-    target_include_directories(${prefix}_sim PUBLIC ${root}/simulator)
+    target_include_directories(${prefix}_sim PUBLIC ${root}/simulator ${root}/adapter)
 
     set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
         PROPERTIES AUTOMOC OFF)
