@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The hex listing, the scan grid and the progress line.
+#include "Listing.h"
+
+#include "Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace parvex::cli {
+
+std::string formatDump(uint64_t start, const uint8_t* data, size_t size) {
+    const uint64_t end = start + size;
+    int width = 4;
+    while (width < 16 && end > 0 && ((end - 1) >> (4 * width)) != 0)
+        ++width;
+    std::string out;
+    for (uint64_t line = start & ~uint64_t(15); line < end; line += 16) {
+        std::string address = hexAddress(line, width);
+        address.back() = ':'; // "0010:" rather than "0010H"
+        std::string text = address + ' ';
+        std::string ascii;
+        for (uint64_t a = line; a < line + 16; ++a) {
+            if (a < start || a >= end) {
+                text += "   ";
+                ascii += ' ';
+                continue;
+            }
+            const uint8_t b = data[a - start];
+            text += hexByte(b) + ' ';
+            ascii += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+        }
+        while (!ascii.empty() && ascii.back() == ' ')
+            ascii.pop_back();
+        out += text + " |" + ascii + "|\n";
+    }
+    return out;
+}
+
+std::string formatScanGrid(const std::vector<uint8_t>& answered) {
+    std::string out = "    ";
+    for (int column = 0; column < 16; ++column)
+        out += "  " + std::string(1, "0123456789ABCDEF"[column]);
+    out += '\n';
+    for (int row = 0; row < 0x80; row += 16) {
+        out += hexByte(static_cast<uint8_t>(row)) + ":";
+        for (int column = 0; column < 16; ++column) {
+            const int address = row + column;
+            if (address < firstScanAddress || address > lastScanAddress) {
+                if (address < firstScanAddress)
+                    out += "   ";
+                continue;
+            }
+            const bool found =
+                std::find(answered.begin(), answered.end(), address) != answered.end();
+            out += ' ' + (found ? hexByte(static_cast<uint8_t>(address)) : std::string("--"));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string formatSize(double bytes) {
+    char text[32];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "%.0f B", bytes);
+    else if (bytes < 1024.0 * 1024)
+        std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024);
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024));
+    return text;
+}
+
+std::string formatProgress(uint64_t done, uint64_t total, double elapsedSeconds, int barWidth) {
+    done = std::min(done, total);
+    const int filled =
+        total ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * barWidth)
+              : barWidth;
+    std::string out = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]  ";
+    out += formatSize(static_cast<double>(done)) + " of " + formatSize(static_cast<double>(total));
+    if (done == 0 || elapsedSeconds <= 0)
+        return out + "  --  --:-- left";
+    const double rate = static_cast<double>(done) / elapsedSeconds;
+    const auto left = static_cast<long long>(std::ceil(static_cast<double>(total - done) / rate));
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %lld:%02lld left", left / 60, left % 60);
+    return out + "  " + formatSize(rate) + "/s " + tail;
+}
+
+} // namespace parvex::cli

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// Whole-chip work in chunks: reads and page-aligned writes through the library's EEPROM
+// operations, with progress after every chunk, a stop between chunks and one retry of a
+// chunk that failed.
+#pragma once
+
+#include "Adapter.h"
+#include "EepromTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace parvex::cli {
+
+struct Chunk {
+    uint32_t address = 0;
+    uint32_t length = 0;
+    bool operator==(const Chunk&) const = default;
+};
+
+// [start, start + length) cut at every multiple of `chunkSize`.
+std::vector<Chunk> planChunks(uint32_t start, uint32_t length, uint32_t chunkSize);
+
+// A read chunk takes about a thirty-second of the chip, between 256 bytes and 16 KiB, so
+// that the progress moves in even steps while the few bytes of addressing per call stay
+// far below a thousandth of the wire time.
+uint32_t readChunkSize(const corvane::EepromType& type);
+// Sixteen pages: chunk ends fall on page ends, so no page is written in two calls.
+uint32_t writeChunkSize(const corvane::EepromType& type);
+
+struct TransferHooks {
+    std::function<void(uint64_t done)> progress; // after each chunk; may be empty
+    std::function<bool()> stopRequested;         // checked before each chunk; may be empty
+    std::function<void()> pauseBeforeRetry;      // e.g. a write cycle's wait; may be empty
+};
+
+struct TransferOutcome {
+    enum class Status { Done, Failed, Stopped };
+    Status status = Status::Done;
+    uint64_t done = 0; // bytes transferred before the end, from the start
+    Chunk failed;      // the chunk that failed twice
+};
+
+// Reads [start, start + length) of a chip of type `eepromType` into `out`.
+TransferOutcome readEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
+                           uint8_t* out, const TransferHooks& hooks = {});
+// Writes `data` to [start, start + length).
+TransferOutcome writeEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
+                            const uint8_t* data, const TransferHooks& hooks = {});
+
+} // namespace parvex::cli

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// Child processes with their output in files, and the per-test state folder.
+#include "ProgramRunner.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace parvex::cli::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+pid_t spawn(const fs::path& program, const std::vector<std::string>& args, const fs::path& out,
+            const fs::path& err) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nullFd = ::open("/dev/null", O_RDONLY);
+        if (outFd < 0 || errFd < 0 || nullFd < 0)
+            ::_exit(126);
+        ::dup2(nullFd, 0);
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+} // namespace
+
+fs::path programFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+ProgramResult RunningProgram::wait() {
+    ProgramResult result;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = readText(out);
+    result.err = readText(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+}
+
+RunningProgram startCli(const std::vector<std::string>& args, const fs::path& dir) {
+    RunningProgram running;
+    running.out = dir / "stdout.txt";
+    running.err = dir / "stderr.txt";
+    running.pid = spawn(programFolder() / "parvex-cli", args, running.out, running.err);
+    return running;
+}
+
+ProgramResult run(const fs::path& program, const std::vector<std::string>& args) {
+    const char* state = std::getenv("CORVANEX_SIM_STATE_DIR");
+    const fs::path dir = state ? fs::path(state) : fs::temp_directory_path();
+    RunningProgram running;
+    running.out = dir / "run-stdout.txt";
+    running.err = dir / "run-stderr.txt";
+    running.pid = spawn(program, args, running.out, running.err);
+    return running.wait();
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    const std::string text = readText(path);
+    return {text.begin(), text.end()};
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    writeBytes(path, {text.begin(), text.end()});
+}
+
+std::vector<uint8_t> randomBytes(size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(generator());
+    return bytes;
+}
+
+void CliTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "parvex-cli-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    filesDir_ = pattern;
+    stateDir_ = filesDir_ / "state";
+    ::setenv("CORVANEX_SIM_STATE_DIR", stateDir_.c_str(), 1);
+    sim().reset();
+}
+
+void CliTest::TearDown() {
+    std::error_code ec;
+    fs::remove_all(filesDir_, ec);
+}
+
+std::vector<uint8_t> CliTest::fitChip(int type, unsigned seed) {
+    sim().setChipType(type);
+    const auto bytes = randomBytes(sim().status().chipCapacity, seed);
+    sim().writeChip(bytes);
+    return bytes;
+}
+
+} // namespace parvex::cli::testing

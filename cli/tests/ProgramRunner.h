@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// Running parvex-cli and corvanex-sim as a user would, in a state folder of the test's own.
+#pragma once
+
+#include "SimControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace parvex::cli::testing {
+
+struct ProgramResult {
+    int status = -1; // exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// The folder of the test program, where the build puts both programs and the library.
+std::filesystem::path programFolder();
+
+ProgramResult run(const std::filesystem::path& program, const std::vector<std::string>& args);
+inline ProgramResult runCli(const std::vector<std::string>& args) {
+    return run(programFolder() / "parvex-cli", args);
+}
+inline ProgramResult runSim(const std::vector<std::string>& args) {
+    return run(programFolder() / "corvanex-sim", args);
+}
+
+// Started and left running, its output in files; for the Ctrl+C test.
+struct RunningProgram {
+    pid_t pid = -1;
+    std::filesystem::path out, err;
+    ProgramResult wait();
+};
+RunningProgram startCli(const std::vector<std::string>& args, const std::filesystem::path& dir);
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& path);
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void writeText(const std::filesystem::path& path, const std::string& text);
+// Different bytes for every seed.
+std::vector<uint8_t> randomBytes(size_t size, unsigned seed);
+
+// A fresh simulated adapter (plugged in, an erased 24C02) in a new state folder, named to
+// the programs through CORVANEX_SIM_STATE_DIR; files of the test go in the same folder.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    corvanex::sim::SimControl sim() const { return corvanex::sim::SimControl(stateDir_); }
+    std::filesystem::path file(const std::string& name) const { return filesDir_ / name; }
+    // Fits a chip of the type and fills it with bytes of the seed; returns them.
+    std::vector<uint8_t> fitChip(int type, unsigned seed);
+
+    std::filesystem::path stateDir_;
+    std::filesystem::path filesDir_;
+};
+
+} // namespace parvex::cli::testing

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// The command line: what each command takes, and the message and status of every refusal.
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace parvex::cli {
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+TEST(CommandLine, RefusesBadArgumentsNamingThem) {
+    struct Row {
+        const char* line;
+        const char* says;
+    } rows[] = {
+        {"", "A subcommand is required"},
+        {"frobnicate", "unknown command \"frobnicate\""},
+        {"--json frobnicate -c x", "unknown command \"frobnicate\""},
+        {"read", "--chip is required"},
+        {"read -c 24C03", "unknown chip type \"24C03\""},
+        {"read -c 24c02 -s 0x100", "START 100H is past the end of the 24C02 (100H bytes)"},
+        {"read -c 24c02 -s 08", "START \"08\" is not a number"},
+        {"read -c 24c02 -s 0x10 -n 0xF1", "LENGTH F1H from START 10H runs past the end"},
+        {"read -c 24c02 -n 0", "LENGTH 0"},
+        {"read -c 24c02 -f elf", "unknown format \"elf\"; use bin, ihex or dump"},
+        {"write -c 24c02", "FILE is required"},
+        {"write -c 24c02 -f dump x.bin", "unknown format \"dump\"; use bin or ihex"},
+        {"verify -c 24C4096 -s 80000H x.bin", "START 80000H is past the end of the 24C4096"},
+        {"erase -c 24c02 --fill 100H", "--fill \"100H\" is too large (at most FFH)"},
+        {"get 50", "CELL is required"},
+        {"get 0x80 0", "DEVICE \"0x80\" is too large"},
+        {"get 0x78 0", "DEVICE 78H is a reserved address"},
+        {"get 7 0", "DEVICE 07H is a reserved address"},
+        {"get 50 0x100", "CELL \"0x100\" is too large"},
+        {"set 50 0 1FFH", "BYTE \"1FFH\" is too large"},
+        {"set 50 0 zz", "BYTE \"zz\" is not a number"},
+        {"transfer -r 4", "needs -w"},
+        {"transfer -w A0G0", "-w \"A0G0\" is not a string of hex bytes"},
+        {"transfer -w A1 -r 4097", "-r \"4097\" is too large"},
+        {"transfer -w A100", "has the read bit set"},
+        {"epp read data 0", "N 0"},
+        {"epp read port 4", "TARGET \"port\" must be data or addr"},
+        {"mem read 2 4", "TARGET \"2\" must be 0 or 1"},
+        {"mem poke 0 4", "ACTION \"poke\" must be read or write"},
+        {"mem write 0 A", "BYTES \"A\" is not a string of hex bytes"},
+        {"epp read data 4 5", "read takes one count"},
+        {"leds 1FFH", "BYTE \"1FFH\" is too large"},
+        {"leds 1FF", "BYTE \"1FF\" is not a number"},
+        {"switches -a 2", "--address \"2\" must be 0 or 1"},
+        {"scan extra", "extra"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const ParseResult result = parseCommandLine(words(row.line));
+        EXPECT_FALSE(result.request);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.rfind("parvex-cli: ", 0), 0u) << result.err;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionEndWithoutWork) {
+    for (const char* line : {"--help", "read --help", "--version"}) {
+        const ParseResult result = parseCommandLine(words(line));
+        EXPECT_FALSE(result.request) << line;
+        EXPECT_EQ(result.exitStatus, 0) << line;
+        EXPECT_FALSE(result.out.empty()) << line;
+    }
+    EXPECT_NE(parseCommandLine({"read", "--help"}).out.find("--chip"), std::string::npos);
+}
+
+TEST(CommandLine, TakesEveryCommandsArguments) {
+    auto parsed = [](const std::string& line) {
+        const ParseResult result = parseCommandLine(words(line));
+        EXPECT_TRUE(result.request) << line << ": " << result.err;
+        return result.request.value_or(Request{});
+    };
+
+    Request r = parsed("--json read -c 24C512 -s 0x100 -n 20H -o chip.hex -f dump");
+    EXPECT_EQ(r.command, Command::Read);
+    EXPECT_TRUE(r.json);
+    EXPECT_EQ(r.eepromType, 9);
+    EXPECT_EQ(r.start, 0x100u);
+    EXPECT_EQ(r.length, 0x20u);
+    EXPECT_EQ(r.file, "chip.hex");
+    EXPECT_EQ(r.format, FileFormat::Dump);
+
+    r = parsed("read -c 24c02 -s 0x10 --quiet");
+    EXPECT_EQ(r.length, 0xF0u) << "the rest of the chip by default";
+    EXPECT_TRUE(r.quiet);
+    EXPECT_FALSE(r.format);
+
+    r = parsed("write -c 24C16 x.bin --no-verify -s 8");
+    EXPECT_EQ(r.command, Command::Write);
+    EXPECT_EQ(r.eepromType, 4);
+    EXPECT_EQ(r.start, 8u);
+    EXPECT_TRUE(r.startGiven);
+    EXPECT_FALSE(r.verifyAfterWrite);
+    EXPECT_EQ(r.file, "x.bin");
+
+    r = parsed("erase -c 24C01 --fill 0");
+    EXPECT_EQ(r.command, Command::Erase);
+    EXPECT_EQ(r.fill, 0);
+    EXPECT_EQ(r.length, 128u);
+
+    r = parsed("set 50H 0x10 0245");
+    EXPECT_EQ(r.command, Command::Set);
+    EXPECT_EQ(r.device, 0x50);
+    EXPECT_EQ(r.cell, 0x10);
+    EXPECT_EQ(r.value, 0245);
+
+    r = parsed("transfer -w A000 -r 4");
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA0, 0x00}));
+    EXPECT_EQ(r.readLength, 4u);
+
+    r = parsed("transfer -w A1 -r 4");
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA1}));
+
+    r = parsed("epp write addr 01 02 0304");
+    EXPECT_EQ(r.command, Command::Parallel);
+    EXPECT_EQ(r.cycle, ParallelCycle::EppAddr);
+    EXPECT_TRUE(r.parallelWrite);
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    r = parsed("mem read 1 0x10");
+    EXPECT_EQ(r.cycle, ParallelCycle::Mem1);
+    EXPECT_FALSE(r.parallelWrite);
+    EXPECT_EQ(r.readLength, 16u);
+
+    r = parsed("leds 0x80 -a 1");
+    EXPECT_EQ(r.command, Command::Leds);
+    EXPECT_EQ(r.value, 0x80);
+    EXPECT_EQ(r.memAddress, 1);
+
+    r = parsed("switches --json");
+    EXPECT_EQ(r.command, Command::Switches);
+    EXPECT_TRUE(r.json) << "global options also after the command";
+}
+
+} // namespace
+} // namespace parvex::cli
