@@ -66,7 +66,9 @@ private:
 
 ProgressBar::ProgressBar(Console& console, bool shown, std::string label, uint64_t total)
     : console_(console), shown_(shown), label_(std::move(label)), total_(total),
-      started_(console.seconds ? console.seconds() : 0) {}
+      started_(console.seconds ? console.seconds() : 0) {
+    update(0); // before the first chunk, which may take a while at 100 kHz
+}
 
 ProgressBar::~ProgressBar() {
     if (drawn_)

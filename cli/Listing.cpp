@@ -39,7 +39,7 @@ std::string formatDump(uint64_t start, const uint8_t* data, size_t size) {
 }
 
 std::string formatScanGrid(const std::vector<uint8_t>& answered) {
-    std::string out = "    ";
+    std::string out = "   ";
     for (int column = 0; column < 16; ++column)
         out += "  " + std::string(1, "0123456789ABCDEF"[column]);
     out += '\n';

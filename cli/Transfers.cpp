@@ -51,7 +51,7 @@ std::vector<Chunk> planChunks(uint32_t start, uint32_t length, uint32_t chunkSiz
 }
 
 uint32_t readChunkSize(const corvane::EepromType& type) {
-    return std::clamp<uint32_t>(type.capacity / 32, 256, 16384);
+    return std::clamp<uint32_t>(type.capacity / 16, 256, 16384);
 }
 
 uint32_t writeChunkSize(const corvane::EepromType& type) {

@@ -22,9 +22,9 @@ struct Chunk {
 // [start, start + length) cut at every multiple of `chunkSize`.
 std::vector<Chunk> planChunks(uint32_t start, uint32_t length, uint32_t chunkSize);
 
-// A read chunk takes about a thirty-second of the chip, between 256 bytes and 16 KiB, so
-// that the progress moves in even steps while the few bytes of addressing per call stay
-// far below a thousandth of the wire time.
+// A read chunk is a sixteenth of the chip, between 256 bytes and 16 KiB: the progress moves
+// in even steps, Ctrl+C is heard within 0.4 s at 400 kHz (1.5 s at 100 kHz), and the few
+// bytes of addressing and the library's own work per call stay far below the wire time.
 uint32_t readChunkSize(const corvane::EepromType& type);
 // Sixteen pages: chunk ends fall on page ends, so no page is written in two calls.
 uint32_t writeChunkSize(const corvane::EepromType& type);

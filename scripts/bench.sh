@@ -41,3 +41,8 @@ elif ! command -v xvfb-run >/dev/null; then
 else
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$bin/parvex_startup" --runs "$starts"
 fi
+
+# parvex-cli: whole-chip reads at 400 kHz against the bus time.
+echo
+cmake --build "$build" --target parvex-cli corvanex-sim >/dev/null
+RUNS="$repetitions" bench/cli/read_speed.sh "$build"

@@ -27,7 +27,7 @@ TEST(Dump, ListsSixteenBytesALineOnAlignedAddresses) {
 
 TEST(ScanGrid, DrawsTheAddressesThatAnswered) {
     const std::string grid = formatScanGrid({0x08, 0x50, 0x57, 0x77});
-    const std::string expected = "      0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F\n"
+    const std::string expected = "     0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F\n"
                                  "00:                         08 -- -- -- -- -- -- --\n"
                                  "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
                                  "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"

@@ -86,6 +86,7 @@ TEST(Chunks, WriteChunksAreWholePagesAndReadChunksStayInBounds) {
         EXPECT_GE(readChunkSize(chip), 256u) << chip.name;
         EXPECT_LE(readChunkSize(chip), 16384u) << chip.name;
         EXPECT_LE(chip.capacity / readChunkSize(chip), 32u) << chip.name;
+        EXPECT_EQ(readChunkSize(chip) % chip.pageSize, 0u) << chip.name;
     }
 }
 
@@ -113,7 +114,8 @@ TEST(ChunkedTransfers, WriteAndReadBackAnUnalignedRange) {
     outcome = readEeprom(chip, CORVANE_24C64, 0x1F0, 1000, back.data());
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Done);
     EXPECT_EQ(back, data);
-    EXPECT_EQ(chip.calls.size(), 5u); // 256-byte read chunks over 1F0H..5D7H
+    EXPECT_EQ(chip.calls, (std::vector<Chunk>{{0x1F0, 0x10}, {0x200, 0x200}, {0x400, 0x1D8}}))
+        << "512-byte read chunks";
 }
 
 TEST(ChunkedTransfers, RetryAFailedChunkOnceThenNameIt) {
@@ -161,14 +163,14 @@ TEST(ChunkedTransfers, RetryAFailedChunkOnceThenNameIt) {
 }
 
 TEST(ChunkedTransfers, StopBetweenChunks) {
-    ChipInMemory chip(CORVANE_24C512); // 2 KiB read chunks
+    ChipInMemory chip(CORVANE_24C512); // 4 KiB read chunks
     std::vector<uint8_t> out(0x10000);
     int asked = 0;
     TransferHooks hooks;
     hooks.stopRequested = [&] { return ++asked > 3; };
     const auto outcome = readEeprom(chip, CORVANE_24C512, 0, 0x10000, out.data(), hooks);
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Stopped);
-    EXPECT_EQ(outcome.done, 3u * 2048);
+    EXPECT_EQ(outcome.done, 3u * 4096);
     EXPECT_EQ(chip.calls.size(), 3u);
 }
 
