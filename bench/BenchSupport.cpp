@@ -50,25 +50,25 @@ std::chrono::nanoseconds eepromReadWireTime(int chipType, uint32_t start, uint32
                                             uint32_t clockHz) {
     using namespace corvanex::sim;
     EepromChip chip(chipType);
-    I2cBus bus;
+    I2cBus bus(clockHz);
     bus.attach(chip);
     std::vector<uint8_t> out(length);
     if (!i2c::readEeprom(bus, corvanex::sim::chipType(chipType), start, length, out.data()))
         throw std::runtime_error("the bus model refused the EEPROM read");
-    return bus.wireTime(clockHz);
+    return bus.elapsed();
 }
 
 std::chrono::nanoseconds streamWireTime(int chipType, const std::vector<uint8_t>& write,
                                         uint32_t readLength, uint32_t clockHz) {
     using namespace corvanex::sim;
     EepromChip chip(chipType);
-    I2cBus bus;
+    I2cBus bus(clockHz);
     bus.attach(chip);
     std::vector<uint8_t> out(readLength);
     if (!i2c::stream(bus, static_cast<uint32_t>(write.size()), write.data(), readLength,
                      out.data()))
         throw std::runtime_error("the bus model refused the stream transfer");
-    return bus.wireTime(clockHz);
+    return bus.elapsed();
 }
 
 void installBoxCounter() {

@@ -24,8 +24,11 @@ function(parvex_add_fuzz_libraries prefix)
     add_library(${prefix}_sheet STATIC ${root}/sheet_demo/HexHelpers.cpp)
     target_include_directories(${prefix}_sheet PUBLIC ${root}/sheet_demo)
 
-    add_library(${prefix}_sim STATIC ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp)
+    find_package(ZLIB REQUIRED) # the wire trace's checksum
+    add_library(${prefix}_sim STATIC ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp
+        ${root}/simulator/WireTrace.cpp)
     target_include_directories(${prefix}_sim PUBLIC ${root}/simulator ${root}/adapter)
+    target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)
 
     set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
         PROPERTIES AUTOMOC OFF)

@@ -238,10 +238,8 @@ private:
     void stop() {
         bus_.stop();
         ++clocks_;
-        bool cycle = false;
         for (auto& device : devices_) {
             if (device->model.stop()) {
-                cycle = true;
                 // The page just written, and nothing else, may have changed.
                 const uint32_t base = device->model.lastPage;
                 const uint32_t size = device->model.chip.pageSize;
@@ -253,7 +251,6 @@ private:
                                hexDump(std::span(device->model.memory).subspan(base, size)));
             }
         }
-        cycles_ += cycle;
         checkState("stop");
     }
 
@@ -272,23 +269,19 @@ private:
             FUZZ_CHECK(chip.modified() == model.written,
                        std::string("modified() wrong after ") + after);
         }
-        // One clock for each start and stop, nine a byte, and a write cycle per stop
-        // that began one in any chip.
+        // One clock for each start and stop, nine a byte; the chips' write cycles take no
+        // time here, so they never make a chip busy.
         using std::chrono::nanoseconds;
-        const nanoseconds expected =
-            nanoseconds(clocks_) + cycles_ * nanoseconds(I2cBus::writeCycleTime);
-        FUZZ_CHECK(bus_.wireTime(1'000'000'000) == expected,
+        FUZZ_CHECK(bus_.elapsed() == nanoseconds(clocks_),
                    std::string("wire time after ") + after + ": " +
-                       std::to_string(bus_.wireTime(1'000'000'000).count()) + " ns, not " +
-                       std::to_string(expected.count()));
-        FUZZ_CHECK(bus_.wireTime(0) == nanoseconds(0), "wire time at no clock");
+                       std::to_string(bus_.elapsed().count()) + " ns, not " +
+                       std::to_string(clocks_));
     }
 
     FuzzInput& in_;
     std::vector<std::unique_ptr<Device>> devices_;
-    I2cBus bus_;
+    I2cBus bus_{1'000'000'000}; // one clock a nanosecond
     uint64_t clocks_ = 0;
-    uint64_t cycles_ = 0;
 };
 
 } // namespace

@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev                  # the state folder's checksums (crc32)
-    libcli11-dev nlohmann-json3-dev   # parvex-cli: arguments and --json
+    libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
     fonts-wqy-microhei          # renders the programs' Chinese texts
     xvfb xauth                  # a display for screenshots and desktop runs
     desktop-file-utils          # validates the launchers

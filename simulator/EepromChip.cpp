@@ -26,10 +26,12 @@ void EepromChip::discardPage() {
     anyLoaded_ = false;
 }
 
-void EepromChip::start() {
+void EepromChip::start(std::chrono::nanoseconds now) {
     // A start before the stop abandons a page write: only a stop begins the write cycle.
     discardPage();
-    phase_ = Phase::DeviceAddress;
+    // During its write cycle the chip's inputs are off: it sees the start no more than
+    // the bytes after it, and so acknowledges nothing until the cycle is over.
+    phase_ = now < busyUntil_ ? Phase::Idle : Phase::DeviceAddress;
 }
 
 bool EepromChip::write(uint8_t byte) {
@@ -89,13 +91,15 @@ uint8_t EepromChip::read() {
     return byte;
 }
 
-bool EepromChip::stop() {
-    const bool commit = phase_ == Phase::Data && anyLoaded_;
+bool EepromChip::stop(std::chrono::nanoseconds now) {
+    const bool commit = phase_ == Phase::Data && anyLoaded_ && !writeProtect_;
     if (commit) {
         for (uint32_t i = 0; i < chip_.pageSize; ++i)
             if (loaded_[i])
                 memory_[pageBase_ + i] = page_[i];
         modified_ = true;
+        if (writeCycleTime_.count() > 0)
+            busyUntil_ = now + writeCycleTime_;
     }
     discardPage();
     phase_ = Phase::Idle;

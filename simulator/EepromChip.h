@@ -8,6 +8,7 @@
 #include "ChipTypes.h"
 #include "I2cBus.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,25 @@ public:
     std::vector<uint8_t> takeMemory() { return std::move(memory_); }
     bool modified() const { return modified_; } // some page was written since construction
     uint32_t addressCounter() const { return counter_; }
+    // The counter survives between transactions as long as the chip has power; the
+    // adapter keeps it between its calls. Taken modulo the capacity.
+    void setAddressCounter(uint32_t counter) { counter_ = counter % chip_.capacity; }
 
-    void start() override;
+    // tWR: after a stop that ends a page write the chip is busy for this long and
+    // answers no start (0, the default: the cycle takes no time).
+    void setWriteCycleTime(std::chrono::nanoseconds time) { writeCycleTime_ = time; }
+    // Bus time until which the chip is busy; 0 when it is not.
+    std::chrono::nanoseconds busyUntil() const { return busyUntil_; }
+    void setBusyUntil(std::chrono::nanoseconds until) { busyUntil_ = until; }
+
+    // WP high: the chip acknowledges data as always but writes nothing and begins no
+    // write cycle.
+    void setWriteProtect(bool on) { writeProtect_ = on; }
+
+    void start(std::chrono::nanoseconds now) override;
     bool write(uint8_t byte) override;
     uint8_t read() override;
-    bool stop() override;
+    bool stop(std::chrono::nanoseconds now) override;
 
 private:
     enum class Phase { Idle, DeviceAddress, AddressHigh, AddressLow, Data, Reading };
@@ -48,6 +63,9 @@ private:
     std::vector<bool> loaded_; // bytes of page_ the master sent
     bool anyLoaded_ = false;
     bool modified_ = false;
+    bool writeProtect_ = false;
+    std::chrono::nanoseconds writeCycleTime_{0};
+    std::chrono::nanoseconds busyUntil_{0};
 };
 
 } // namespace corvanex::sim

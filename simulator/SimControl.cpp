@@ -84,6 +84,16 @@ SimStatus SimControl::status() const {
     status.shortCount = state.shortCount;
     status.eppAddress = state.board.eppAddress;
     status.plugEvents = state.plugEvents;
+    status.writeProtect = state.writeProtect;
+    status.writeCycleUs = state.writeCycleUs;
+    status.nakAddress = state.nakAddress;
+    status.nakByte = state.nakByte;
+    status.trace = state.trace;
+    try {
+        status.traced = static_cast<uint32_t>(folder.readTrace().transactions.size());
+    } catch (const SimError&) {
+        status.traced = 0; // a damaged trace counts as none; "trace show" says why
+    }
     return status;
 }
 
@@ -101,6 +111,7 @@ void SimControl::setChipType(int type) {
     folder.readState(); // refuses a damaged folder rather than fitting a chip into it
     folder.readChip();
     folder.writeChip(erasedChip(type));
+    folder.forgetVolatile(); // a new chip starts with its counter at 0, not busy
 }
 
 void SimControl::setSwitches(uint8_t switches) {
@@ -111,6 +122,42 @@ void SimControl::setTiming(uint32_t i2cClockHz) {
     if (i2cClockHz != 0 && (i2cClockHz < 1000 || i2cClockHz > 5000000))
         throw SimError("The I2C clock must be 0 (timing off) or from 1 kHz to 5 MHz.");
     changeState(dir_, [&](AdapterState& s) { s.i2cClockHz = i2cClockHz; });
+}
+
+void SimControl::setWriteCycleTime(uint32_t microseconds) {
+    if (microseconds > maxWriteCycleUs)
+        throw SimError("The write cycle time must be from 0 to 100 ms.");
+    changeState(dir_, [&](AdapterState& s) { s.writeCycleUs = microseconds; });
+}
+
+void SimControl::setWriteProtect(bool on) {
+    changeState(dir_, [&](AdapterState& s) { s.writeProtect = on; });
+}
+
+void SimControl::setNakAddress(std::optional<uint8_t> address7) {
+    if (address7 && *address7 > 0x7F)
+        throw SimError("The device address must be a 7-bit address, 00 to 7F.");
+    changeState(dir_, [&](AdapterState& s) { s.nakAddress = address7; });
+}
+
+void SimControl::setNakByte(uint32_t n) {
+    changeState(dir_, [&](AdapterState& s) { s.nakByte = n; });
+}
+
+void SimControl::setTrace(bool on) {
+    StateFolder folder(dir_);
+    AdapterState state = folder.readState();
+    folder.readChip();
+    if (on)
+        folder.writeTrace(WireTrace{});
+    state.trace = on;
+    folder.writeState(state);
+}
+
+WireTrace SimControl::readTrace() const {
+    StateFolder folder(dir_);
+    folder.readState();
+    return folder.readTrace();
 }
 
 void SimControl::failNextTransfers(uint32_t count) {
@@ -130,6 +177,8 @@ void SimControl::clearFaults() {
         s.failTransfers = 0;
         s.failNextOpen = false;
         s.shortCount.reset();
+        s.nakAddress.reset();
+        s.nakByte = 0;
     });
 }
 

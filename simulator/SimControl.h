@@ -33,7 +33,15 @@ struct SimStatus {
     std::optional<uint32_t> shortCount; // count the next EPP/MEM transfer will report
     uint8_t eppAddress = 0;             // the EPP RAM's address register
     uint64_t plugEvents = 0;            // plug changes so far (attach and removal alternate)
+    bool writeProtect = false;          // the chip's WP pin
+    uint32_t writeCycleUs = 5000;       // tWR with wire timing on
+    std::optional<uint8_t> nakAddress;  // 7-bit device address nobody answers at
+    uint32_t nakByte = 0;               // the byte of the next write to refuse; 0: none
+    bool trace = false;                 // the wire trace records
+    uint32_t traced = 0;                // transactions in the trace's ring
 };
+
+struct WireTrace;
 
 // Every call locks the folder and reads it afresh; every call but reset() needs a sound
 // folder (both files present and verifying) and throws SimError otherwise. A folder that
@@ -67,6 +75,10 @@ public:
     // I2C clock for wire timing (100000 or 400000; 1 kHz to 5 MHz accepted), 0 to turn
     // timing off.
     void setTiming(uint32_t i2cClockHz);
+    // The chip's write cycle time tWR under wire timing, 0 to 100 ms.
+    void setWriteCycleTime(uint32_t microseconds);
+    // The chip's WP pin: high, the chip takes data but writes nothing.
+    void setWriteProtect(bool on);
 
     // The next `count` transfers fail (replaces any count pending; 0 cancels). A transfer
     // that fails anyway (adapter not open) does not use one up.
@@ -75,7 +87,16 @@ public:
     void failNextOpen();
     // The next EPP/MEM transfer moves and reports at most this many bytes.
     void shortenNextCount(uint32_t count);
+    // Nobody acknowledges this 7-bit device address (as if its chip were missing) until
+    // cancelled with nothing.
+    void setNakAddress(std::optional<uint8_t> address7);
+    // The Nth byte (1 = the device address) of the next write is refused; 0 cancels.
+    void setNakByte(uint32_t n);
     void clearFaults();
+
+    // Tracing on starts a new, empty trace; off keeps the one recorded for reading.
+    void setTrace(bool on);
+    WireTrace readTrace() const;
 
     std::vector<uint8_t> readChip() const;             // the whole image of the fitted chip
     void writeChip(const std::vector<uint8_t>& image); // size must equal the capacity

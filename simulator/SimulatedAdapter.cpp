@@ -8,6 +8,11 @@
 // then the transfer runs, the changed files are committed, the lock is released, and
 // only then, with wire timing on, the call sleeps for as long as the wire would take.
 // Wire timing covers the I2C bus; the parallel port's cycles take no time.
+//
+// The chip on the bus is built afresh for each call from its image and its volatile
+// state (address counter, the end of a write cycle still running), which goes back to
+// the folder after the call; the aimed faults and write protect come from the state;
+// with tracing on, what went over the wire joins the ring in the folder.
 #include "SimulatedAdapter.h"
 
 #include "ChipTypes.h"
@@ -17,8 +22,10 @@
 #include "NotifyThread.h"
 #include "SimControl.h"
 #include "StateStore.h"
+#include "WireTrace.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -95,6 +102,56 @@ bool SimulatedAdapter::admitTransfer(StateFolder& folder, const std::filesystem:
     return true;
 }
 
+namespace {
+
+int64_t clockNs(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A write cycle still running from an earlier call, in this call's bus time. A time
+// further off than any cycle can last was left by another boot of the machine.
+std::chrono::nanoseconds busyAtStart(const std::optional<VolatileChipState>& kept,
+                                     int64_t monotonicNs) {
+    if (!kept || kept->busyUntilNs <= monotonicNs ||
+        kept->busyUntilNs - monotonicNs > int64_t(maxWriteCycleUs) * 1000)
+        return std::chrono::nanoseconds{0};
+    return std::chrono::nanoseconds{kept->busyUntilNs - monotonicNs};
+}
+
+WireBus wireBus(ParallelCycle cycle) {
+    switch (cycle) {
+    case ParallelCycle::EppData:
+        return WireBus::EppData;
+    case ParallelCycle::EppAddress:
+        return WireBus::EppAddress;
+    case ParallelCycle::MemAddress0:
+        return WireBus::MemAddress0;
+    case ParallelCycle::MemAddress1:
+        break;
+    }
+    return WireBus::MemAddress1;
+}
+
+// The wire trace's new transactions join the ring in the folder.
+void keepTrace(StateFolder& folder, WireRecorder& recorder) {
+    std::vector<WireTransaction> added = recorder.take();
+    if (added.empty())
+        return;
+    WireTrace trace;
+    try {
+        trace = folder.readTrace();
+    } catch (const SimError&) {
+        // A damaged ring starts again: the trace is for looking at, not worth a failed call.
+    }
+    for (auto& t : added)
+        trace.append(std::move(t));
+    folder.writeTrace(trace);
+}
+
+} // namespace
+
 template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body&& body) {
     if (devIndex != 0)
         return false;
@@ -108,20 +165,53 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
         if (!admitTransfer(folder, dir, state))
             return false;
         folder.readChip(chip_);
+        const int64_t monotonicStart = clockNs(CLOCK_MONOTONIC);
+        // The chip as it was left: its counter and its write cycle, unless it lost power
+        // (a removal) or another chip was fitted since.
+        std::optional<VolatileChipState> kept = folder.readVolatile();
+        if (kept && (kept->plugEvents != state.plugEvents || kept->chipType != chip_.type))
+            kept.reset();
         // The bytes stand for the file again only once they are back unchanged.
         std::optional<ChipSource> source = std::exchange(chip_.source, std::nullopt);
         EepromChip chip(chip_.type, std::move(chip_.bytes));
-        I2cBus bus;
+        const uint32_t clockHz = state.i2cClockHz;
+        const std::chrono::nanoseconds writeCycle =
+            clockHz ? std::chrono::microseconds(state.writeCycleUs) : std::chrono::nanoseconds{0};
+        if (kept)
+            chip.setAddressCounter(kept->addressCounter);
+        chip.setWriteCycleTime(writeCycle);
+        if (clockHz)
+            chip.setBusyUntil(busyAtStart(kept, monotonicStart));
+        chip.setWriteProtect(state.writeProtect);
+        I2cBus bus(clockHz);
         bus.attach(chip);
-        ok = body(bus);
+        BusFaults faults{state.nakAddress, state.nakByte};
+        bus.setFaults(&faults);
+        std::optional<WireRecorder> recorder;
+        if (state.trace) {
+            recorder.emplace(clockNs(CLOCK_REALTIME), clockHz);
+            bus.setRecorder(&*recorder);
+        }
+        // A host waits for a write cycle twice as long as it should last, at least 1 ms.
+        ok = body(bus,
+                  std::max<std::chrono::nanoseconds>(2 * writeCycle, std::chrono::milliseconds(1)));
         chip_.bytes = chip.takeMemory();
+        if (faults.nakByte != state.nakByte) {
+            state.nakByte = faults.nakByte;
+            folder.writeState(state);
+        }
         // Committed once per call, also after a failure: pages written before a NAK stay
         // written, as on a real bus. The file written is read again at the next call.
         if (chip.modified())
             folder.writeChip(chip_);
         else
             chip_.source = std::move(source);
-        wireTime = bus.wireTime(state.i2cClockHz);
+        const auto busy = chip.busyUntil();
+        folder.writeVolatile({state.plugEvents, chip_.type, chip.addressCounter(),
+                              busy.count() > 0 ? monotonicStart + busy.count() : 0});
+        if (recorder)
+            keepTrace(folder, *recorder);
+        wireTime = bus.elapsed();
     }
     if (wireTime.count() > 0)
         std::this_thread::sleep_for(wireTime);
@@ -131,13 +221,15 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
 bool SimulatedAdapter::readI2C(uint32_t devIndex, uint8_t device7, uint8_t cell, uint8_t* out) {
     if (!out)
         return false;
-    return i2cTransfer(devIndex,
-                       [&](I2cBus& bus) { return i2c::readByte(bus, device7, cell, *out); });
+    return i2cTransfer(devIndex, [&](I2cBus& bus, std::chrono::nanoseconds) {
+        return i2c::readByte(bus, device7, cell, *out);
+    });
 }
 
 bool SimulatedAdapter::writeI2C(uint32_t devIndex, uint8_t device7, uint8_t cell, uint8_t value) {
-    return i2cTransfer(devIndex,
-                       [&](I2cBus& bus) { return i2c::writeByte(bus, device7, cell, value); });
+    return i2cTransfer(devIndex, [&](I2cBus& bus, std::chrono::nanoseconds pollLimit) {
+        return i2c::writeByte(bus, device7, cell, value, pollLimit);
+    });
 }
 
 bool SimulatedAdapter::streamI2C(uint32_t devIndex, uint32_t writeLength,
@@ -145,7 +237,7 @@ bool SimulatedAdapter::streamI2C(uint32_t devIndex, uint32_t writeLength,
                                  uint8_t* readBuffer) {
     if ((writeLength > 0 && !writeBuffer) || (readLength > 0 && !readBuffer))
         return false;
-    return i2cTransfer(devIndex, [&](I2cBus& bus) {
+    return i2cTransfer(devIndex, [&](I2cBus& bus, std::chrono::nanoseconds) {
         return i2c::stream(bus, writeLength, writeBuffer, readLength, readBuffer);
     });
 }
@@ -154,7 +246,7 @@ bool SimulatedAdapter::readEeprom(uint32_t devIndex, uint32_t type, uint32_t sta
                                   uint8_t* buffer) {
     if (!isChipType(type) || (length > 0 && !buffer))
         return false;
-    return i2cTransfer(devIndex, [&](I2cBus& bus) {
+    return i2cTransfer(devIndex, [&](I2cBus& bus, std::chrono::nanoseconds) {
         return i2c::readEeprom(bus, chipType(static_cast<int>(type)), start, length, buffer);
     });
 }
@@ -163,8 +255,9 @@ bool SimulatedAdapter::writeEeprom(uint32_t devIndex, uint32_t type, uint32_t st
                                    uint32_t length, const uint8_t* buffer) {
     if (!isChipType(type) || (length > 0 && !buffer))
         return false;
-    return i2cTransfer(devIndex, [&](I2cBus& bus) {
-        return i2c::writeEeprom(bus, chipType(static_cast<int>(type)), start, length, buffer);
+    return i2cTransfer(devIndex, [&](I2cBus& bus, std::chrono::nanoseconds pollLimit) {
+        return i2c::writeEeprom(bus, chipType(static_cast<int>(type)), start, length, buffer,
+                                pollLimit);
     });
 }
 
@@ -195,6 +288,11 @@ bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool wri
         readCycles(state.board, cycle, buffer, count);
     if (state != before)
         folder.writeState(state);
+    if (state.trace) {
+        WireRecorder recorder(clockNs(CLOCK_REALTIME), 0);
+        recorder.parallel(wireBus(cycle), write, buffer, count);
+        keepTrace(folder, recorder);
+    }
     *length = count;
     return true;
 }

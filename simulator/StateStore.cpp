@@ -74,6 +74,16 @@ std::vector<uint8_t> formatState(const AdapterState& s) {
     for (uint8_t b : s.board.eppRam)
         out << hex(b, 2);
     out << '\n';
+    if (s.writeProtect)
+        out << "write-protect 1\n";
+    if (s.writeCycleUs != AdapterState{}.writeCycleUs)
+        out << "write-cycle-us " << s.writeCycleUs << '\n';
+    if (s.nakAddress)
+        out << "nak-address " << hex(*s.nakAddress, 2) << '\n';
+    if (s.nakByte)
+        out << "nak-byte " << s.nakByte << '\n';
+    if (s.trace)
+        out << "trace 1\n";
     std::string text = out.str();
     text += "crc32 " + hex(crc32(text.data(), text.size()), 8) + '\n';
     return {text.begin(), text.end()};
@@ -106,6 +116,12 @@ public:
         return result;
     }
     bool atEnd() const { return pos_ == text_.size(); }
+    // Whether the next line is the optional line `key`.
+    bool next(std::string_view key) const {
+        const std::string_view rest = text_.substr(pos_);
+        return rest.size() > key.size() && rest.substr(0, key.size()) == key &&
+               rest[key.size()] == ' ';
+    }
 
     [[noreturn]] void corrupt(const std::string& why) const {
         throw SimError("The simulated adapter's state file " + path_->string() + " is corrupt (" +
@@ -159,6 +175,16 @@ AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path)
         if (ec != std::errc() || end != ram.data() + 2 * i + 2)
             p.corrupt("the EPP RAM is not valid");
     }
+    if (p.next("write-protect"))
+        s.writeProtect = p.number<int>("write-protect", 1) == 1;
+    if (p.next("write-cycle-us"))
+        s.writeCycleUs = p.number<uint32_t>("write-cycle-us", maxWriteCycleUs);
+    if (p.next("nak-address"))
+        s.nakAddress = p.number<uint8_t>("nak-address", 0x7F, 16);
+    if (p.next("nak-byte"))
+        s.nakByte = p.number<uint32_t>("nak-byte", UINT32_MAX);
+    if (p.next("trace"))
+        s.trace = p.number<int>("trace", 1) == 1;
     p.line(); // the checksum, verified above
     if (!p.atEnd())
         p.corrupt("it goes on after its checksum");
@@ -456,6 +482,95 @@ void StateFolder::writeChip(const ChipImage& chip) const {
     replaceFile("chip.bin", formatChip(chip));
 }
 
+namespace {
+
+constexpr char volatileMagic[4] = {'C', 'V', 'X', 'V'};
+constexpr size_t volatileSize = sizeof volatileMagic + 8 + 4 + 4 + 8 + 4;
+
+// The volatile file, opened for reading and writing in place: never through a link,
+// and only a regular file (a FIFO must not hang the call).
+int openVolatile(int folderFd, bool create) {
+    const int fd =
+        ::openat(folderFd, "chip.volatile",
+                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::optional<VolatileChipState> StateFolder::readVolatile() const {
+    FileDescriptor fd(openVolatile(folder_.get(), false));
+    if (fd.get() < 0)
+        return std::nullopt;
+    uint8_t bytes[volatileSize];
+    ssize_t n;
+    do
+        n = ::pread(fd.get(), bytes, sizeof bytes, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof bytes) ||
+        std::memcmp(bytes, volatileMagic, sizeof volatileMagic) != 0 ||
+        getLe32(bytes + volatileSize - 4) != crc32(bytes, volatileSize - 4))
+        return std::nullopt;
+    const uint8_t* p = bytes + sizeof volatileMagic;
+    VolatileChipState state;
+    state.plugEvents = uint64_t(getLe32(p)) | uint64_t(getLe32(p + 4)) << 32;
+    state.chipType = static_cast<int>(getLe32(p + 8));
+    state.addressCounter = getLe32(p + 12);
+    state.busyUntilNs =
+        static_cast<int64_t>(uint64_t(getLe32(p + 16)) | uint64_t(getLe32(p + 20)) << 32);
+    return state;
+}
+
+void StateFolder::writeVolatile(const VolatileChipState& state) const {
+    std::vector<uint8_t> bytes(volatileMagic, volatileMagic + sizeof volatileMagic);
+    putLe32(bytes, static_cast<uint32_t>(state.plugEvents));
+    putLe32(bytes, static_cast<uint32_t>(state.plugEvents >> 32));
+    putLe32(bytes, static_cast<uint32_t>(state.chipType));
+    putLe32(bytes, state.addressCounter);
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs)));
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs) >> 32));
+    putLe32(bytes, crc32(bytes.data(), bytes.size()));
+    FileDescriptor fd(openVolatile(folder_.get(), true));
+    if (fd.get() < 0)
+        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
+                                   errno ? errno : EINVAL));
+    // One small write at offset 0: a reader sees the old or the new record, and the
+    // checksum turns anything else into a chip just powered up.
+    ssize_t n;
+    do
+        n = ::pwrite(fd.get(), bytes.data(), bytes.size(), 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(bytes.size()))
+        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
+                                   n < 0 ? errno : ENOSPC));
+}
+
+void StateFolder::forgetVolatile() const {
+    ::unlinkat(folder_.get(), "chip.volatile", 0);
+}
+
+WireTrace StateFolder::readTrace() const {
+    const auto bytes = readFile("trace", WireTrace::maxFileSize);
+    if (!bytes)
+        return {};
+    auto trace = WireTrace::parse(*bytes); // refuses one that is too large
+    if (!trace)
+        throw SimError("The simulated adapter's wire trace " + tracePath().string() +
+                       " is damaged. Run \"corvanex-sim trace on\" to start a new one.");
+    return std::move(*trace);
+}
+
+void StateFolder::writeTrace(const WireTrace& trace) const {
+    replaceFile("trace", trace.serialise());
+}
+
 void StateFolder::reset() {
     AdapterState fresh;
     try {
@@ -466,6 +581,8 @@ void StateFolder::reset() {
     }
     writeChip(erasedChip(1));
     writeState(fresh);
+    forgetVolatile();
+    ::unlinkat(folder_.get(), "trace", 0);
 }
 
 } // namespace corvanex::sim

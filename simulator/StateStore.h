@@ -4,14 +4,18 @@
 // text file "state", the fitted chip's type and contents in the binary file "chip.bin".
 // Each file ends in a CRC-32 (zlib's) of the rest and is replaced whole (temp file, fsync,
 // rename), under an flock on the folder itself, so a process killed at any moment leaves
-// either the old or the new file. No call writes both files, so they cannot disagree.
-// The folder must be the caller's own and closed to other users; its files are opened
-// without following links and only when regular (SafeFiles.h).
+// either the old or the new file. Only a transfer struck by an aimed fault writes both,
+// the state (the fault used up) before the chip, so that a kill between them loses the
+// bytes written, never lets the fault strike twice. The chip's volatile state and the
+// wire trace live beside them in files of their own. The folder must be the caller's
+// own and closed to other users; its files are opened without following links and only
+// when regular (SafeFiles.h).
 #pragma once
 
 #include "EvalBoard.h"
 #include "SafeFiles.h"
 #include "SimControl.h"
+#include "WireTrace.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +24,8 @@
 #include <vector>
 
 namespace corvanex::sim {
+
+inline constexpr uint32_t maxWriteCycleUs = 100000; // tWR: 100 ms at most
 
 struct AdapterState {
     bool plugged = true;
@@ -31,6 +37,13 @@ struct AdapterState {
     bool failNextOpen = false;
     std::optional<uint32_t> shortCount;
     BoardState board;
+    // Kept in lines after the board's, each left out while it has its default, so that a
+    // file written before they existed reads the same.
+    bool writeProtect = false;
+    uint32_t writeCycleUs = 5000;      // tWR with wire timing on
+    std::optional<uint8_t> nakAddress; // 7-bit
+    uint32_t nakByte = 0;
+    bool trace = false;
 
     bool pluggedAfter(uint64_t event) const { return plugged != (((plugEvents - event) & 1) != 0); }
     bool operator==(const AdapterState&) const = default;
@@ -58,6 +71,17 @@ struct ChipImage {
 
 ChipImage erasedChip(int type);
 
+// What the chip holds only while it has power: its address counter and the end of its
+// write cycle. It stands for the chip fitted at the plug event count it names; after a
+// removal, or with another chip, the chip starts afresh.
+struct VolatileChipState {
+    uint64_t plugEvents = 0;
+    int chipType = 0;
+    uint32_t addressCounter = 0;
+    int64_t busyUntilNs = 0; // CLOCK_MONOTONIC; 0: not busy
+    bool operator==(const VolatileChipState&) const = default;
+};
+
 // The state folder, locked for as long as the object lives. Opening it creates the folder
 // with the default state (plugged in, an erased 24C02) when it is missing or holds
 // neither file; a new folder appears whole or not at all. One file without the other,
@@ -81,6 +105,17 @@ public:
     void readChip(ChipImage& chip) const;
     void writeChip(const ChipImage& chip) const;
 
+    // The volatile chip state is rewritten in place at every I2C transfer, without a
+    // rename or an fsync: it is as cheap as the chip's RAM, and a damaged or missing one
+    // reads as a chip just powered up (nothing).
+    std::optional<VolatileChipState> readVolatile() const;
+    void writeVolatile(const VolatileChipState& state) const;
+    void forgetVolatile() const;
+
+    // The wire trace's ring; an empty one when there is none. A damaged trace throws.
+    WireTrace readTrace() const;
+    void writeTrace(const WireTrace& trace) const;
+
     // The default state and an erased 24C02; the plug event count goes on from
     // the old state when it can be read, so running programs see the adapter's return.
     void reset();
@@ -93,6 +128,8 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path statePath() const { return dir_ / "state"; }
     std::filesystem::path chipPath() const { return dir_ / "chip.bin"; }
+    std::filesystem::path volatilePath() const { return dir_ / "chip.volatile"; }
+    std::filesystem::path tracePath() const { return dir_ / "trace"; }
 
 private:
     bool openAndLock(std::chrono::milliseconds lockWait);

@@ -17,7 +17,7 @@ namespace {
 
 // A bus with one chip fitted, as on the evaluation board.
 struct Bench {
-    explicit Bench(int type) : chip(type) { bus.attach(chip); }
+    explicit Bench(int type, uint32_t clockHz = 0) : chip(type), bus(clockHz) { bus.attach(chip); }
     EepromChip chip;
     I2cBus bus;
 
@@ -217,11 +217,11 @@ TEST(Stream, AReadAddressAloneReadsOnFromTheAddressCounter) {
 }
 
 TEST(Stream, BytesAfterAReadAddressAreRefusedBeforeTheBus) {
-    Bench bench(CORVANE_24C02);
+    Bench bench(CORVANE_24C02, 100000);
     const uint8_t write[2] = {0xA1, 0x00};
     uint8_t read[1];
     EXPECT_FALSE(i2c::stream(bench.bus, 2, write, 1, read));
-    EXPECT_EQ(bench.bus.wireTime(100000).count(), 0);
+    EXPECT_EQ(bench.bus.elapsed().count(), 0);
 }
 
 TEST(Stream, WithoutAnAddressPhaseReadsThePulledUpLine) {
@@ -261,14 +261,24 @@ TEST(SingleByte, BlockAddressSelectsTheUpperCellsOfA24C16) {
     EXPECT_EQ(bench.chip.memory()[0x7FF], 0x21);
 }
 
-TEST(WireTime, NineClocksAByteOneEachForStartAndStopAndTheWriteCycle) {
-    Bench bench(CORVANE_24C02);
-    ASSERT_TRUE(i2c::writeByte(bench.bus, 0x50, 0, 1)); // start, 3 bytes, stop: 29 clocks
-    EXPECT_EQ(bench.bus.wireTime(0).count(), 0);
-    EXPECT_EQ(bench.bus.wireTime(100000),
-              std::chrono::microseconds(290) + std::chrono::milliseconds(5));
-    EXPECT_EQ(bench.bus.wireTime(400000),
-              std::chrono::nanoseconds(72500) + std::chrono::milliseconds(5));
+TEST(WireTime, NineClocksAByteOneEachForStartAndStop) {
+    // Start, 3 bytes, stop: 29 clocks; the poll after it: start, address, stop.
+    Bench timed(CORVANE_24C02, 100000);
+    ASSERT_TRUE(i2c::writeByte(timed.bus, 0x50, 0, 1));
+    EXPECT_EQ(timed.bus.elapsed(), std::chrono::microseconds(400));
+    Bench untimed(CORVANE_24C02);
+    ASSERT_TRUE(i2c::writeByte(untimed.bus, 0x50, 0, 1));
+    EXPECT_EQ(untimed.bus.elapsed().count(), 0);
+}
+
+TEST(WireTime, AByteWriteWaitsForTheWriteCycleByPolling) {
+    Bench bench(CORVANE_24C02, 100000);
+    bench.chip.setWriteCycleTime(std::chrono::milliseconds(5));
+    ASSERT_TRUE(i2c::writeByte(bench.bus, 0x50, 0, 1));
+    // The cycle runs from the stop's end (290 us) to 5290 us; tries of ten clocks
+    // (100 us) from 290 us: the 51st, at 5290 us, is acknowledged, then the stop.
+    EXPECT_EQ(bench.bus.elapsed(), std::chrono::microseconds(290 + 51 * 100 + 10));
+    EXPECT_EQ(bench.chip.memory()[0], 1);
 }
 
 TEST(ChipTypeNames, AcceptNamesInEitherCaseAndNumbers) {

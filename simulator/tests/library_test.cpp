@@ -7,6 +7,7 @@
 
 #include "CorvaneX.h"
 #include "SimControl.h"
+#include "WireTrace.h"
 
 #include <atomic>
 #include <functional>
@@ -437,6 +438,135 @@ TEST_F(LibraryTest, WireTimingKeepsTheResults) {
     ASSERT_NE(Corvane_ReadEEPROM(0, 1, 6, 20, back.data()), 0);
     EXPECT_EQ(back, data);
     EXPECT_EQ(control().status().i2cClockHz, 400000u);
+}
+
+// ---- the chip between calls ----
+
+std::vector<uint8_t> streamRead(uint32_t length) {
+    const uint8_t address = 0xA1; // a current-address read
+    std::vector<uint8_t> out(length);
+    EXPECT_NE(Corvane_StreamI2C(0, 1, &address, length, out.data()), 0);
+    return out;
+}
+
+TEST_F(LibraryTest, TheAddressCounterIsKeptBetweenCalls) {
+    std::vector<uint8_t> image(256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i);
+    control().writeChip(image);
+    const uint8_t set[2] = {0xA0, 0x10};
+    ASSERT_NE(Corvane_StreamI2C(0, 2, set, 0, nullptr), 0);
+    EXPECT_EQ(streamRead(4), (std::vector<uint8_t>{0x10, 0x11, 0x12, 0x13}));
+    EXPECT_EQ(streamRead(2), (std::vector<uint8_t>{0x14, 0x15}));
+    uint8_t value = 0;
+    ASSERT_NE(Corvane_ReadI2C(0, 0x50, 0xFE, &value), 0);
+    EXPECT_EQ(streamRead(3), (std::vector<uint8_t>{0xFF, 0x00, 0x01})) << "rolls over";
+}
+
+TEST_F(LibraryTest, TheAddressCounterIsLostWithPowerOrAnotherChip) {
+    std::vector<uint8_t> image(256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(0x80 + i);
+    control().writeChip(image);
+    const uint8_t set[2] = {0xA0, 0x40};
+    ASSERT_NE(Corvane_StreamI2C(0, 2, set, 0, nullptr), 0);
+    control().unplug();
+    control().plug();
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    EXPECT_EQ(streamRead(1), (std::vector<uint8_t>{0x80})) << "starts at 0 after power returns";
+
+    control().setChipType(CORVANE_24C04);
+    ASSERT_NE(Corvane_StreamI2C(0, 2, set, 0, nullptr), 0);
+    control().setChipType(CORVANE_24C04);
+    EXPECT_EQ(streamRead(1), (std::vector<uint8_t>{0xFF}));
+    EXPECT_EQ(control().status().chipType, CORVANE_24C04);
+}
+
+TEST_F(LibraryTest, WriteProtectAcknowledgesButKeepsTheChip) {
+    control().writeChip(pattern(256, 8));
+    control().setWriteProtect(true);
+    const auto data = pattern(20, 9);
+    EXPECT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 3, 20, data.data()), 0);
+    EXPECT_NE(Corvane_WriteI2C(0, 0x50, 0, 0x00), 0);
+    EXPECT_EQ(control().readChip(), pattern(256, 8));
+    control().setWriteProtect(false);
+    EXPECT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 3, 20, data.data()), 0);
+    EXPECT_EQ(control().readChip()[3], data[0]);
+}
+
+TEST_F(LibraryTest, AnAddressThatNaksFailsEveryTransferToItUntilCleared) {
+    control().setNakAddress(0x50);
+    uint8_t value = 0;
+    EXPECT_EQ(Corvane_ReadI2C(0, 0x50, 0, &value), 0);
+    uint8_t block[4];
+    EXPECT_EQ(Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 4, block), 0);
+    EXPECT_EQ(Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 4, block), 0) << "it stays";
+    control().clearFaults();
+    EXPECT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0, 4, block), 0);
+}
+
+TEST_F(LibraryTest, ARefusedByteStrikesTheNextWriteOnce) {
+    control().setNakByte(3); // the first data byte of a 24C02 write
+    uint8_t value = 0;
+    ASSERT_NE(Corvane_ReadI2C(0, 0x50, 0, &value), 0) << "a read's two bytes leave it waiting";
+    EXPECT_EQ(control().status().nakByte, 3u);
+    EXPECT_EQ(Corvane_WriteI2C(0, 0x50, 7, 0x12), 0);
+    EXPECT_EQ(control().status().nakByte, 0u) << "used up";
+    EXPECT_EQ(control().readChip()[7], 0xFF);
+    EXPECT_NE(Corvane_WriteI2C(0, 0x50, 7, 0x12), 0);
+    EXPECT_EQ(control().readChip()[7], 0x12);
+}
+
+TEST_F(LibraryTest, WithTimingOnARawWriteLeavesTheChipBusyForTheNextTransfer) {
+    control().setTiming(1000000);
+    control().setWriteCycleTime(100000); // 100 ms: far longer than the calls between
+    const uint8_t write[3] = {0xA0, 0x20, 0x66};
+    ASSERT_NE(Corvane_StreamI2C(0, 3, write, 0, nullptr), 0);
+    uint8_t value = 0;
+    EXPECT_EQ(Corvane_ReadI2C(0, 0x50, 0x20, &value), 0) << "the chip is writing";
+    // A block write polls until the chip is done, before and after its pages.
+    const uint8_t more[2] = {0x67, 0x68};
+    ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 0x21, 2, more), 0);
+    ASSERT_NE(Corvane_ReadI2C(0, 0x50, 0x20, &value), 0) << "done when the write returned";
+    EXPECT_EQ(value, 0x66);
+    uint8_t back[3] = {};
+    ASSERT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0x20, 3, back), 0);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 3), (std::vector<uint8_t>{0x66, 0x67, 0x68}));
+}
+
+TEST_F(LibraryTest, WithTimingOffAWriteCycleTakesNoTime) {
+    control().setWriteCycleTime(100000);
+    const uint8_t write[3] = {0xA0, 0x20, 0x66};
+    ASSERT_NE(Corvane_StreamI2C(0, 3, write, 0, nullptr), 0);
+    uint8_t value = 0;
+    ASSERT_NE(Corvane_ReadI2C(0, 0x50, 0x20, &value), 0);
+    EXPECT_EQ(value, 0x66);
+}
+
+TEST_F(LibraryTest, TheTraceRecordsEveryTransferWhileOnAndNothingWhileOff) {
+    const uint8_t leds = 0x55;
+    uint32_t length = 1;
+    ASSERT_NE(Corvane_MemWriteAddr0(0, &leds, &length), 0);
+    EXPECT_TRUE(control().readTrace().transactions.empty());
+    control().setTrace(true);
+    uint8_t block[2];
+    ASSERT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0x30, 2, block), 0);
+    uint8_t epp[3] = {};
+    length = 3;
+    ASSERT_NE(Corvane_EppReadData(0, epp, &length), 0);
+    const WireTrace trace = control().readTrace();
+    ASSERT_EQ(trace.transactions.size(), 2u);
+    const auto& read = trace.transactions[0];
+    EXPECT_EQ(read.bus, WireBus::I2c);
+    ASSERT_EQ(read.events.size(), 8u); // S A0 30 Sr A1 d d P
+    EXPECT_EQ(read.events[2].value, 0x30);
+    EXPECT_EQ(read.clockHz, 0u) << "no times without wire timing";
+    EXPECT_EQ(trace.transactions[1].bus, WireBus::EppData);
+    EXPECT_EQ(trace.transactions[1].bytes.size(), 3u);
+
+    control().setTrace(false);
+    ASSERT_NE(Corvane_ReadEEPROM(0, CORVANE_24C02, 0x30, 2, block), 0);
+    EXPECT_EQ(control().readTrace().transactions.size(), 2u);
 }
 
 } // namespace
