@@ -16,10 +16,13 @@ QWidget* CDataExchange::PrepareCtrl(int nIDC) {
 
 void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
     QWidget* control = pDX->PrepareCtrl(nIDC);
+    // A control that already holds the text is left alone: every exchange writes every
+    // member back, and setting a long text again would lay it all out anew for nothing
+    // (and put the cursor back at the start).
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (pDX->m_bSaveAndValidate)
             value = edit->text();
-        else
+        else if (edit->text() != value)
             edit->setText(value);
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) {
         if (pDX->m_bSaveAndValidate) {
@@ -29,7 +32,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
             QString text = value;
             if (text.contains(QLatin1Char('\r')))
                 text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            LongTextBox::setText(multi, text);
+            if (multi->toPlainText() != text)
+                LongTextBox::setText(multi, text);
         }
     }
 }

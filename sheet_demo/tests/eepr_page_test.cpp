@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using corvanex::sim::SimControl;
 
@@ -63,6 +66,8 @@ private slots:
     void addressNotHexIsZero();
     void failedTransfers();
     void lengthsCappedAtBuffers();
+    void transferLeavesTheOtherBoxAlone_data();
+    void transferLeavesTheOtherBoxAlone();
     void byteWrittenOnFirstPageReadHere();
 };
 
@@ -349,6 +354,45 @@ void EeprPageTest::lengthsCappedAtBuffers() {
     QCOMPARE(rig.readData().size(), 3 * 4095);
     QVERIFY(rig.readData().endsWith(QStringLiteral("FC FD FE ")));
     QCOMPARE(SimControl().readChip().at(4095), uint8_t{0xFF}); // nothing beyond the cap
+}
+
+void EeprPageTest::transferLeavesTheOtherBoxAlone_data() {
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("read, write box untouched") << true;
+    QTest::newRow("write, read box untouched") << false;
+}
+
+// Both boxes full, as after a large write and a large read: the transfer of one side
+// must not set the other side's box again (its text, cursor and layout stay as they were).
+void EeprPageTest::transferLeavesTheOtherBoxAlone() {
+    QFETCH(bool, reading);
+    SimControl().setChipType(12);
+    EeprRig rig;
+    rig.type(12)->click();
+    QString full;
+    for (int i = 0; i < 4095; ++i)
+        full += QString::asprintf("%02X", i & 0xFF);
+    rig.fillWrite(QStringLiteral("0"), QStringLiteral("FFF"), full);
+    rig.fillRead(QStringLiteral("0"), QStringLiteral("FFF"), full);
+    QPlainTextEdit* other = rig.text(reading ? IDC_EEPR_WRITE_DATA : IDC_EEPR_READ_DATA);
+    QTextCursor inside = other->textCursor();
+    inside.setPosition(100);
+    other->setTextCursor(inside);
+    rig.page.GetSafeHwnd()->repaint(); // both boxes laid out, as on the screen
+    const QTextLayout* layout = other->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 0);
+    QSignalSpy changes(other->document(), &QTextDocument::contentsChange);
+    QVERIFY(changes.isValid());
+
+    reading ? rig.read() : rig.write();
+    QCoreApplication::processEvents();
+
+    QVERIFY(boxesAre(rig.log.boxes, {}));
+    QCOMPARE(rig.library.calls().calls().size(), size_t{1});
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(layout->lineCount() > 0);
+    QCOMPARE(other->textCursor().position(), 100);
+    QCOMPARE(other->toPlainText(), full);
 }
 
 void EeprPageTest::byteWrittenOnFirstPageReadHere() {
