@@ -19,7 +19,7 @@ QMessageBox::StandardButton showMessageBox(QWidget* parent, const QString& text,
                                            const QString& title, QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) {
     if (hook())
-        return hook()({text, title, icon, buttons});
+        return hook()({text, title, icon, buttons, parent});
     QMessageBox box(icon, title, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,8 @@ struct MessageBoxRecord {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The window the box belongs to and is centred over; none: centred on the screen.
+    QPointer<QWidget> parent = nullptr;
 };
 
 // Answers a box in place of the person; it may run events to stand for the box's

@@ -67,8 +67,8 @@ void CHostDlg::OnKeyUp(UINT nChar, UINT, UINT) {
             // The flag drops before the box: a plug event handled inside the box's own
             // loop then has the last word instead of being overwritten when it closes.
             m_bOpen = FALSE;
-            AfxShowMessage(this, QStringLiteral("打开设备失败!"), QStringLiteral("Parvex"),
-                           MB_ICONERROR);
+            AfxShowMessage(FailedOpenBoxOwner(), QStringLiteral("打开设备失败!"),
+                           QStringLiteral("Parvex"), MB_ICONERROR);
             ShowDeviceState(m_bOpen);
         }
     } else if (nChar == CORVANE_EVENT_REMOVED) {
@@ -78,6 +78,15 @@ void CHostDlg::OnKeyUp(UINT nChar, UINT, UINT) {
     } else {
         ShowDeviceState(m_bOpen);
     }
+}
+
+QWidget* CHostDlg::FailedOpenBoxOwner() const {
+    // The host is never shown, so a box it owned would be centred over a window that sits
+    // unseen at the screen's corner. The sheet the user looks at takes the box instead;
+    // before and after the sheet's run the box has no owner and is centred on the screen.
+    if (g_pSheet && g_pSheet->isVisible())
+        return g_pSheet;
+    return nullptr;
 }
 
 void CHostDlg::ShowDeviceState(BOOL bEnable) {

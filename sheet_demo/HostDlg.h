@@ -32,6 +32,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // The window over which the box of a failed open is shown.
+    QWidget* FailedOpenBoxOwner() const;
     void OnDestroy() override;
 };
 

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -113,6 +114,7 @@ private slots:
     void removalHandledInsideFailedOpenBox();
     void attachHandledInsideFailedOpenBoxHasTheLastWord();
     void realMessageBoxOnFailedOpen();
+    void failedOpenWithoutSheetCentredOnScreen();
     void twoAttachEventsOpenTwice();
     void unknownCodeAppliesDisplayAgain();
     void shutDown_data();
@@ -302,6 +304,8 @@ void SheetAppTest::attachWhoseOpenFails() {
         SimControl().plug();
         QTRY_COMPARE(log.boxes.size(), size_t{1});
         QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
+        // Over the sheet the user sees, not over the hidden host.
+        QCOMPARE(log.boxes[0].parent.data(), static_cast<QWidget*>(g_pSheet));
         QVERIFY(!host()->m_bOpen);
         QCOMPARE(g_pSheet->windowTitle(), kPulledOut);
         QVERIFY(disabled(g_pageOther, IDC_BYTE_READ));
@@ -365,6 +369,9 @@ void SheetAppTest::realMessageBoxOnFailedOpen() {
     SimControl().unplug();
     RecordedLibrary library;
     MessageBoxRecord seen;
+    QPoint boxCentre;
+    QPoint sheetCentre;
+    bool ownedBySheet = false;
     int boxesSeen = 0;
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {
@@ -373,6 +380,9 @@ void SheetAppTest::realMessageBoxOnFailedOpen() {
             return;
         ++boxesSeen;
         seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+        boxCentre = box->frameGeometry().center();
+        sheetCentre = g_pSheet->frameGeometry().center();
+        ownedBySheet = box->parentWidget() == g_pSheet;
         box->button(QMessageBox::Ok)->click();
     });
     closer.start(10);
@@ -385,6 +395,57 @@ void SheetAppTest::realMessageBoxOnFailedOpen() {
     closer.stop();
     QCOMPARE(boxesSeen, 1);
     QVERIFY(boxesAre({seen}, {{QStringLiteral("打开设备失败!"), kMbError}}));
+    // Centred over the sheet (to the pixel, give or take the rounding of half sizes).
+    QVERIFY2((boxCentre - sheetCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centre %1,%2, sheet centre %3,%4")
+                            .arg(boxCentre.x())
+                            .arg(boxCentre.y())
+                            .arg(sheetCentre.x())
+                            .arg(sheetCentre.y())));
+    QVERIFY(ownedBySheet);
+}
+
+// An attach event whose open fails while no sheet is up (before the sheet's run or
+// after it): the box has no owner and comes up in the middle of the screen.
+void SheetAppTest::failedOpenWithoutSheetCentredOnScreen() {
+    SimControl().unplug();
+    RecordedLibrary library;
+    QVERIFY(!g_pSheet);
+    CHostDlg host;
+    bool ownerless = false;
+    {
+        BoxLog log;
+        SimControl().failNextOpen();
+        host.OnKeyUp(CORVANE_EVENT_ATTACHED, 0, 0);
+        QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
+        ownerless = !log.boxes[0].parent;
+    }
+    QMessageBox* seen = nullptr;
+    QPoint boxCentre;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = box;
+        boxCentre = box->frameGeometry().center();
+        ownerless = ownerless && !box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    SimControl().failNextOpen();
+    host.OnKeyUp(CORVANE_EVENT_ATTACHED, 0, 0);
+    closer.stop();
+    QVERIFY(seen);
+    QVERIFY(!host.m_bOpen);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((boxCentre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centre %1,%2, screen centre %3,%4")
+                            .arg(boxCentre.x())
+                            .arg(boxCentre.y())
+                            .arg(screenCentre.x())
+                            .arg(screenCentre.y())));
+    QVERIFY(ownerless);
 }
 
 void SheetAppTest::twoAttachEventsOpenTwice() {
