@@ -3,10 +3,13 @@
 #include "AnsiText.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <utility>
 
 namespace {
 
@@ -16,8 +19,10 @@ template <typename Skip>
 std::string convert(const char* to, const char* from, std::string_view input, Skip skip) {
     std::string output;
     iconv_t cd = iconv_open(to, from);
+    // Checked at start (AnsiCodePageProblem): losing it later must not pass for an
+    // empty field.
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return output;
+        qFatal("Parvex: iconv cannot convert from %s to %s", from, to);
     output.resize(input.size() * 2 + 16);
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
@@ -64,12 +69,48 @@ size_t gbkLength(unsigned char lead, size_t left) {
 
 } // namespace
 
+QString AnsiCodePageProblem(const char* codePage) {
+    for (const auto& [to, from] : {std::pair{codePage, "UTF-8"}, std::pair{"UTF-8", codePage}}) {
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            const int error = errno;
+            return QStringLiteral(
+                       "无法在 Unicode 与代码页 %1 之间转换文字（iconv 不支持从 %2 到 %3 "
+                       "的转换：%4）。请安装系统的字符集转换模块（gconv）后再启动。")
+                .arg(QString::fromLatin1(codePage), QString::fromLatin1(from),
+                     QString::fromLatin1(to), QString::fromLocal8Bit(std::strerror(error)));
+        }
+        iconv_close(cd);
+    }
+    return {};
+}
+
 std::string ToAnsi(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    return convert("GBK", "UTF-8", std::string_view(utf8.constData(), utf8.size()), utf8Length);
+    return convert(kAnsiCodePage, "UTF-8", std::string_view(utf8.constData(), utf8.size()),
+                   utf8Length);
 }
 
 QString FromAnsi(std::string_view bytes) {
-    const std::string utf8 = convert("UTF-8", "GBK", bytes, gbkLength);
+    const std::string utf8 = convert("UTF-8", kAnsiCodePage, bytes, gbkLength);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+qsizetype AnsiPrefixFitting(QStringView text, size_t maxBytes) {
+    // The bytes of a prefix never shrink as it grows, so the longest prefix that fits is
+    // found by halving: a few conversions even for a pasted page of text.
+    const auto fits = [text, maxBytes](qsizetype n) {
+        return ToAnsi(text.left(n).toString()).size() <= maxBytes;
+    };
+    qsizetype lo = 0; // fits
+    qsizetype hi = text.size();
+    if (fits(hi))
+        return hi;
+    while (hi - lo > 1) { // hi does not fit
+        const qsizetype mid = lo + (hi - lo) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    if (lo > 0 && lo < text.size() && text[lo - 1].isHighSurrogate() && text[lo].isLowSurrogate())
+        --lo;
+    return lo;
 }

@@ -9,6 +9,8 @@
 #include "I2CSPage.h"
 #include "OtherPage.h"
 
+#include <cstdio>
+
 CDemoApp theApp;
 COtherPage g_pageOther;
 CI2CSPage g_pageI2CS;
@@ -22,4 +24,13 @@ BOOL CDemoApp::InitInstance() {
     dlg.DoModal();
     m_pMainWnd = nullptr;
     return FALSE;
+}
+
+bool AnsiTextReady(const char* codePage) {
+    const QString problem = AnsiCodePageProblem(codePage);
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(stderr, "Parvex: %s\n", problem.toLocal8Bit().constData());
+    AfxShowMessage(nullptr, problem, QStringLiteral("Parvex"), MB_ICONERROR);
+    return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AfxLite.h"
+#include "AnsiText.h"
 
 class CDemoApp : public CWinApp {
 public:
@@ -12,3 +13,8 @@ public:
 };
 
 extern CDemoApp theApp;
+
+// Whether the field texts convert to and from codePage. If they do not, says what is
+// missing on stderr and in an error box, and the program must not go on: every field
+// would read as empty.
+bool AnsiTextReady(const char* codePage = kAnsiCodePage);

@@ -2,12 +2,55 @@
 // Property pages: their windows, made on first display, and the data exchange.
 #include "PropertyPage.h"
 
+#include "AnsiText.h"
 #include "LongTextBox.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
+
+namespace {
+
+// The limit of DDV_MaxChars: the fields hold byte strings of the ANSI code page, where a
+// Chinese character takes two bytes, so the limit counts those bytes, not characters.
+// Of a text typed or pasted beyond it, as much is kept as fits (the characters just put
+// in stand before the cursor), as the system's edit controls do with their limit.
+class AnsiLimitValidator : public QValidator {
+public:
+    AnsiLimitValidator(int maxBytes, QLineEdit* edit)
+        : QValidator(edit), m_maxBytes(static_cast<size_t>(maxBytes)),
+          m_lastAccepted(edit->text()) {}
+    int maxBytes() const { return static_cast<int>(m_maxBytes); }
+
+    State validate(QString& input, int& pos) const override {
+        if (ToAnsi(input).size() <= m_maxBytes) {
+            m_lastAccepted = input;
+            return Acceptable;
+        }
+        const QStringView before = QStringView(input).left(pos);
+        const QStringView after = QStringView(input).mid(pos);
+        const size_t afterBytes = ToAnsi(after.toString()).size();
+        if (afterBytes > m_maxBytes)
+            return Invalid;
+        const qsizetype keep = AnsiPrefixFitting(before, m_maxBytes - afterBytes);
+        QString kept = before.left(keep).toString() + after.toString();
+        // Nothing of the edit fits: refused whole, which keeps the field's undo history.
+        if (kept == m_lastAccepted)
+            return Invalid;
+        input = std::move(kept);
+        pos = static_cast<int>(keep);
+        m_lastAccepted = input;
+        return Acceptable;
+    }
+
+private:
+    size_t m_maxBytes;
+    mutable QString m_lastAccepted;
+};
+
+} // namespace
 
 QWidget* CDataExchange::PrepareCtrl(int nIDC) {
     m_pLastControl = m_pDlgWnd->GetDlgItem(nIDC);
@@ -42,8 +85,13 @@ void DDV_MaxChars(CDataExchange* pDX, const QString&, int nChars) {
     // The limit holds for typing; a longer text already there is not cut, and is left to
     // the handler's own checks.
     auto* edit = qobject_cast<QLineEdit*>(pDX->m_pLastControl);
-    if (edit && edit->text().size() <= nChars)
-        edit->setMaxLength(nChars);
+    if (!edit)
+        return;
+    const auto* limit = dynamic_cast<const AnsiLimitValidator*>(edit->validator());
+    if (limit && limit->maxBytes() == nChars)
+        return;
+    if (ToAnsi(edit->text()).size() <= static_cast<size_t>(nChars))
+        edit->setValidator(new AnsiLimitValidator(nChars, edit));
 }
 
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {

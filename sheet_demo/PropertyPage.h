@@ -25,7 +25,8 @@ struct CDataExchange {
 // Text of an edit control. A multi-line control keeps its line breaks as CR LF in the
 // member, two characters each, as the system's edit controls give them.
 void DDX_Text(CDataExchange* pDX, int nIDC, QString& value);
-// Limits the edit control exchanged last to nChars characters.
+// Limits the edit control exchanged last to nChars bytes of the ANSI code page (a
+// Chinese character counts two), for what the user types or pastes.
 void DDV_MaxChars(CDataExchange* pDX, const QString& value, int nChars);
 // Index of the checked button of the radio group that starts at nIDC; -1 for none.
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);

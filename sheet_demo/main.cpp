@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    if (!AnsiTextReady())
+        return 1;
     theApp.InitInstance();
     return 0;
 }

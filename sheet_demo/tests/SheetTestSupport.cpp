@@ -2,7 +2,10 @@
 // Shared support of the property-sheet demo's tests.
 #include "SheetTestSupport.h"
 
+#include <QClipboard>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 
 SimStateDir::SimStateDir() {
     qputenv("CORVANEX_SIM_STATE_DIR", dir_.path().toLocal8Bit());
@@ -54,4 +57,25 @@ bool boxesAre(const std::vector<MessageBoxRecord>& seen, const std::vector<Expec
             qWarning() << " " << b.text << b.icon;
     }
     return same;
+}
+
+QString typeInto(QLineEdit* field, const QString& before, int cursor, const QString& typed,
+                 const QString& pasted) {
+    field->setText(before);
+    field->setCursorPosition(cursor < 0 ? static_cast<int>(before.size()) : cursor);
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(field, QString(c));
+        } else {
+            // A Chinese character comes from the input method, committed whole.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    return field->text();
 }

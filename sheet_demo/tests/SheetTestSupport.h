@@ -13,6 +13,7 @@
 #include "testing/RecordingAdapter.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -79,6 +80,13 @@ public:
     QWidget parent;
     Page page;
 };
+
+// A field as the user fills it: `before` already in it, the cursor put at `cursor`
+// (-1: the end), then `typed` typed key by key (a Chinese character committed by the
+// input method) and `pasted` pasted with Ctrl+V.
+// Gives the text the field then holds.
+QString typeInto(QLineEdit* field, const QString& before, int cursor, const QString& typed,
+                 const QString& pasted);
 
 // One box as the tests expect it.
 struct ExpectedBox {

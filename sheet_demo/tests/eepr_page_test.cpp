@@ -49,6 +49,8 @@ private slots:
     void init() { SimControl().reset(); }
 
     void controlsOnFirstDisplay();
+    void fieldLimitsCountBytes_data();
+    void fieldLimitsCountBytes();
     void typeNumbers_data();
     void typeNumbers();
     void typeFromIndex_data();
@@ -77,10 +79,6 @@ void EeprPageTest::controlsOnFirstDisplay() {
         QCOMPARE(rig.line(id)->text(), QString());
     for (int id : {IDC_EEPR_WRITE_DATA, IDC_EEPR_READ_DATA})
         QCOMPARE(rig.text(id)->toPlainText(), QString());
-    QCOMPARE(rig.line(IDC_EEPR_WRITE_ADDR)->maxLength(), 6);
-    QCOMPARE(rig.line(IDC_EEPR_READ_ADDR)->maxLength(), 6);
-    QCOMPARE(rig.line(IDC_EEPR_WRITE_LEN)->maxLength(), 8);
-    QCOMPARE(rig.line(IDC_EEPR_READ_LEN)->maxLength(), 8);
     const QStringList names{"24C01",  "24C02",  "24C04",  "24C08",   "24C16",   "24C32",  "24C64",
                             "24C128", "24C256", "24C512", "24C1024", "24C2048", "24C4096"};
     for (int i = 0; i < names.size(); ++i) {
@@ -93,6 +91,50 @@ void EeprPageTest::controlsOnFirstDisplay() {
     QVERIFY(!rig.type(0)->isChecked());
     QCOMPARE(rig.item<QPushButton>(IDC_EEPR_WRITE)->text(), QStringLiteral("Write"));
     QCOMPARE(rig.item<QPushButton>(IDC_EEPR_READ)->text(), QStringLiteral("Read"));
+}
+
+void EeprPageTest::fieldLimitsCountBytes_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    // Start addresses hold 6 bytes, lengths 8; a Chinese character is two.
+    QTest::newRow("write address: 中中中") << IDC_EEPR_WRITE_ADDR << "" << -1 << "中中中中"
+                                           << ""
+                                           << "中中中";
+    QTest::newRow("read address: digits") << IDC_EEPR_READ_ADDR << "" << -1 << "1234567"
+                                          << ""
+                                          << "123456";
+    QTest::newRow("read address: 中 after 5 digits") << IDC_EEPR_READ_ADDR << "" << -1 << "12345中6"
+                                                     << ""
+                                                     << "123456";
+    QTest::newRow("write length: 中中中中") << IDC_EEPR_WRITE_LEN << "" << -1 << "中中中中5"
+                                            << ""
+                                            << "中中中中";
+    QTest::newRow("read length: paste cut") << IDC_EEPR_READ_LEN << "" << -1 << ""
+                                            << "123456789"
+                                            << "12345678";
+    QTest::newRow("write address: paste into the middle")
+        << IDC_EEPR_WRITE_ADDR << "1234" << 2 << ""
+        << "中中"
+        << "12中34";
+    QTest::newRow("read length: typed then pasted") << IDC_EEPR_READ_LEN << "" << -1 << "中1"
+                                                    << "中中中"
+                                                    << "中1中中";
+}
+
+// Typing and pasting into the real fields, key by key.
+void EeprPageTest::fieldLimitsCountBytes() {
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    EeprRig rig;
+    QCOMPARE(typeInto(rig.line(id), before, cursor, typed, pasted), held);
 }
 
 void EeprPageTest::typeNumbers_data() {

@@ -221,3 +221,39 @@ TEST(AnsiText, RoundTrips) {
               QStringLiteral("24全系列EEPROM读写"));
     EXPECT_EQ(FromAnsi("A\xFF"), QStringLiteral("A?"));
 }
+
+TEST(AnsiText, CodePageOfTheFieldsIsThere) {
+    EXPECT_EQ(AnsiCodePageProblem(), QString());
+}
+
+TEST(AnsiText, MissingCodePageIsNamed) {
+    const QString problem = AnsiCodePageProblem("NO-SUCH-CODE-PAGE");
+    EXPECT_TRUE(problem.contains(QStringLiteral("NO-SUCH-CODE-PAGE"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("iconv"))) << problem.toStdString();
+}
+
+struct PrefixCase {
+    QString text;
+    size_t maxBytes;
+    qsizetype fitting;
+};
+
+class AnsiPrefixTest : public testing::TestWithParam<PrefixCase> {};
+
+TEST_P(AnsiPrefixTest, LongestPrefixThatFits) {
+    EXPECT_EQ(AnsiPrefixFitting(GetParam().text, GetParam().maxBytes), GetParam().fitting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnsiPrefixTest,
+    testing::Values(
+        PrefixCase{QString(), 0, 0}, PrefixCase{QStringLiteral("12"), 2, 2},
+        PrefixCase{QStringLiteral("123"), 2, 2}, PrefixCase{QStringLiteral("中5"), 2, 1},
+        PrefixCase{QStringLiteral("5中"), 2, 1}, PrefixCase{QStringLiteral("中中中中"), 6, 3},
+        PrefixCase{QStringLiteral("中中中中"), 7, 3}, PrefixCase{QStringLiteral("中"), 1, 0},
+        // a character the code page lacks is one '?'; its two halves stay together
+        PrefixCase{QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                     "b"),
+                   2, 3},
+        PrefixCase{QString::fromUtf8("ab\xF0\x9F\x98\x80"), 2, 2},
+        PrefixCase{QString(10000, QLatin1Char('7')), 8, 8}));

@@ -18,6 +18,8 @@ private slots:
 
     void controlsOnFirstDisplay();
     void noControlsBeforeFirstDisplay();
+    void fieldsHoldTwoBytes_data();
+    void fieldsHoldTwoBytes();
     void readChecks_data();
     void readChecks();
     void writeChecks_data();
@@ -37,8 +39,6 @@ void OtherPageTest::controlsOnFirstDisplay() {
     QCOMPARE(dev->text(), QStringLiteral("50"));
     QCOMPARE(rig.item<QLineEdit>(IDC_CELL_ADDR)->text(), QString());
     QCOMPARE(rig.item<QLineEdit>(IDC_BYTE_DATA)->text(), QString());
-    for (int id : {IDC_DEV_ADDR, IDC_CELL_ADDR, IDC_BYTE_DATA})
-        QCOMPARE(rig.item<QLineEdit>(id)->maxLength(), 2);
     QCOMPARE(rig.item<QPushButton>(IDC_BYTE_READ)->text(), QStringLiteral("Read"));
     QCOMPARE(rig.item<QPushButton>(IDC_BYTE_WRITE)->text(), QStringLiteral("Write"));
     QCOMPARE(dev->objectName(), QStringLiteral("IDC_113"));
@@ -66,6 +66,53 @@ void OtherPageTest::noControlsBeforeFirstDisplay() {
     QVERIFY(!page.GetSafeHwnd());
     QVERIFY(!page.GetDlgItem(IDC_BYTE_READ));
     QCOMPARE(page.m_strDevAddr, QStringLiteral("50"));
+}
+
+void OtherPageTest::fieldsHoldTwoBytes_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    // A Chinese character is two bytes of the code page: it fills a field alone.
+    QTest::newRow("typing stops at 中") << IDC_DEV_ADDR << "" << -1 << "中5"
+                                        << ""
+                                        << "中";
+    QTest::newRow("中 after a digit refused") << IDC_CELL_ADDR << "" << -1 << "5中7"
+                                              << ""
+                                              << "57";
+    QTest::newRow("third digit refused") << IDC_BYTE_DATA << "" << -1 << "123"
+                                         << ""
+                                         << "12";
+    QTest::newRow("full field takes no more") << IDC_DEV_ADDR << "50" << 0 << "中"
+                                              << ""
+                                              << "50";
+    QTest::newRow("paste cut to fit") << IDC_CELL_ADDR << "" << -1 << ""
+                                      << "中中"
+                                      << "中";
+    QTest::newRow("paste of a digit and 中") << IDC_BYTE_DATA << "" << -1 << ""
+                                             << "A中"
+                                             << "A";
+    QTest::newRow("paste into the middle") << IDC_DEV_ADDR << "5" << 0 << ""
+                                           << "1234"
+                                           << "15";
+}
+
+// Typing and pasting into the real fields, key by key.
+void OtherPageTest::fieldsHoldTwoBytes() {
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    PageRig<COtherPage> rig;
+    QCOMPARE(typeInto(rig.item<QLineEdit>(id), before, cursor, typed, pasted), held);
+    // What the field holds is what the handlers get.
+    rig.item<QPushButton>(IDC_BYTE_READ)->click();
+    QVERIFY(rig.log.boxes.empty() ||
+            rig.log.boxes[0].text != QStringLiteral("设备地址和数据单元地址都应不大于十六进制FFH"));
 }
 
 void OtherPageTest::readChecks_data() {
@@ -100,9 +147,9 @@ void OtherPageTest::readChecks() {
     QFETCH(QString, message);
     QFETCH(bool, error);
     PageRig<COtherPage> rig(open);
-    // The limit of two characters is lifted to reach the check behind it.
+    // The limit of two bytes is lifted to reach the check behind it.
     for (int id : {IDC_CELL_ADDR, IDC_DEV_ADDR})
-        rig.item<QLineEdit>(id)->setMaxLength(32767);
+        rig.item<QLineEdit>(id)->setValidator(nullptr);
     rig.item<QLineEdit>(IDC_CELL_ADDR)->setText(cell);
     rig.item<QLineEdit>(IDC_DEV_ADDR)->setText(dev);
     rig.item<QLineEdit>(IDC_BYTE_DATA)->setText(QStringLiteral("77"));
@@ -160,7 +207,7 @@ void OtherPageTest::writeChecks() {
     QFETCH(bool, error);
     PageRig<COtherPage> rig(open);
     for (int id : {IDC_CELL_ADDR, IDC_DEV_ADDR, IDC_BYTE_DATA})
-        rig.item<QLineEdit>(id)->setMaxLength(32767);
+        rig.item<QLineEdit>(id)->setValidator(nullptr);
     rig.item<QLineEdit>(IDC_CELL_ADDR)->setText(cell);
     rig.item<QLineEdit>(IDC_DEV_ADDR)->setText(dev);
     rig.item<QLineEdit>(IDC_BYTE_DATA)->setText(data);

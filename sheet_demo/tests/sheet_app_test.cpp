@@ -116,6 +116,7 @@ private slots:
     void realMessageBoxOnFailedOpen();
     void failedOpenWithoutSheetCentredOnScreen();
     void twoAttachEventsOpenTwice();
+    void missingCodePageStopsTheStart();
     void unknownCodeAppliesDisplayAgain();
     void shutDown_data();
     void shutDown();
@@ -446,6 +447,21 @@ void SheetAppTest::failedOpenWithoutSheetCentredOnScreen() {
                             .arg(screenCentre.x())
                             .arg(screenCentre.y())));
     QVERIFY(ownerless);
+}
+
+// Without the code page every field would read as empty: the start stops with a box
+// that names what is missing, before the adapter is touched.
+void SheetAppTest::missingCodePageStopsTheStart() {
+    RecordedLibrary library;
+    BoxLog log;
+    QVERIFY(AnsiTextReady());
+    QVERIFY(log.boxes.empty());
+    QVERIFY(!AnsiTextReady("NO-SUCH-CODE-PAGE"));
+    QCOMPARE(log.boxes.size(), size_t{1});
+    QVERIFY(log.boxes[0].text.contains(QStringLiteral("NO-SUCH-CODE-PAGE")));
+    QCOMPARE(log.boxes[0].title, QStringLiteral("Parvex"));
+    QCOMPARE(log.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(library.calls().calls().empty());
 }
 
 void SheetAppTest::twoAttachEventsOpenTwice() {

@@ -83,6 +83,7 @@ void StreamPageTest::controlsOnFirstDisplay() {
     for (QLineEdit* e : {rig.writeLen(), rig.readLen()}) {
         QCOMPARE(e->text(), QString());
         QCOMPARE(e->maxLength(), 32767); // no limit of their own
+        QVERIFY(!e->validator());
     }
     QCOMPARE(rig.writeData()->toPlainText(), QString());
     QCOMPARE(rig.item<QPushButton>(IDC_STREAM_RW)->text(), QStringLiteral("Read/Write"));
