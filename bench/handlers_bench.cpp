@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole path of the largest reads in both programs, from the click on the real button
 // to the text shown in its field, against the time the same transfer takes on the wire at
-// 400 kHz; and the tabbed demo's memRead0, which lets events run between its bytes.
+// 400 kHz, clicked as a person clicks (a pause before each click, the write box full);
+// and the tabbed demo's memRead0, which lets events run between its bytes.
 #include "BenchSupport.h"
 #include "Rigs.h"
 
@@ -16,6 +17,7 @@
 #include "resource.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,7 +39,37 @@ constexpr int k24C4096 = CORVANE_24C4096;
 const std::vector<uint8_t> kStreamWrite = {0xA0, 0x00};
 const QString kStreamWriteText = QStringLiteral("A000");
 
-// One click and what it shows, timed; the ratio to the wire time is the figure.
+// How long a person leaves between two clicks; PARVEX_BENCH_PAUSE_MS changes it (0 for
+// the smoke run, which only checks that the figures can be taken).
+std::chrono::milliseconds clickPause() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PARVEX_BENCH_PAUSE_MS", &ok);
+    return std::chrono::milliseconds(ok && ms >= 0 ? ms : 120);
+}
+
+// Clicks per repetition: with the pauses, one repetition takes about 2.4 s.
+constexpr int kClicks = 20;
+
+// The window idles between clicks, as it does while a person moves the mouse: timers
+// fire, and whatever the last click left to do is done.
+void idle(std::chrono::milliseconds pause) {
+    if (pause.count() == 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const size_t i = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(i, values.size() - 1)];
+}
+
+// One click and what it shows, timed, with a pause before each click as a person makes;
+// the ratio of the median click to the wire time is the figure.
 template <class Click>
 void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* shown,
                    std::chrono::nanoseconds wire) {
@@ -45,21 +77,21 @@ void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* s
         bench::fail(state, "the field of the bytes read is missing");
         return;
     }
-    // The first clicks lay in the glyphs and caches that every later click finds.
-    for (int i = 0; i < 3; ++i) {
-        click();
-        QCoreApplication::processEvents();
-    }
+    const auto pause = clickPause();
+    // The first click lays in the glyphs and caches that every later click finds.
+    click();
+    QCoreApplication::processEvents();
     bench::takeBoxes();
-    double seconds = 0;
+    std::vector<double> clicks;
     for (auto _ : state) {
+        idle(pause);
         const auto start = Clock::now();
         click();
         // Layout and paint of the new text: it is shown only then.
         QCoreApplication::processEvents();
         const double taken = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(taken);
-        seconds += taken;
+        clicks.push_back(taken);
     }
     const auto boxes = bench::takeBoxes();
     if (!boxes.empty()) {
@@ -71,9 +103,18 @@ void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* s
         return;
     }
     const double wireSeconds = std::chrono::duration<double>(wire).count();
-    const double mean = seconds / static_cast<double>(state.iterations());
+    const double median = quantile(clicks, 0.5);
     state.counters["wire_ms"] = wireSeconds * 1e3;
-    state.counters["wire_pct"] = 100.0 * mean / wireSeconds;
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["p10_ms"] = quantile(clicks, 0.1) * 1e3;
+    state.counters["p90_ms"] = quantile(clicks, 0.9) * 1e3;
+    state.counters["wire_pct"] = 100.0 * median / wireSeconds;
+}
+
+// The write box of a page as a user leaves it after a large write: 8190 characters.
+// A stream transfer still writes only its first bytes (the length clamps it).
+QString fullWriteBox(const QString& start = {}) {
+    return start + QString::fromStdString(bench::hexText()).mid(start.size());
 }
 
 // The tabbed demo's EEPROM read of 4095 bytes from address 0 on the chip type given.
@@ -83,6 +124,7 @@ void Tabs_EepromRead(benchmark::State& state, int chipType) {
     EepromTab* tab = form.eepromTab;
     form.SSTab1->setCurrentIndex(3);
     tab->eppromtype[chipType]->click();
+    tab->WrDataBuf->setPlainText(fullWriteBox());
     tab->RdDataAddr->setText(QStringLiteral("0"));
     tab->RdDataLen->setText(QStringLiteral("FFF"));
     handlerFigure(
@@ -97,7 +139,7 @@ void Tabs_StreamRead(benchmark::State& state) {
     I2cStreamTab* tab = form.i2cStreamTab;
     form.SSTab1->setCurrentIndex(2);
     tab->I2CWRLen->setText(QStringLiteral("2"));
-    tab->I2CWRBuf->setPlainText(kStreamWriteText);
+    tab->I2CWRBuf->setPlainText(fullWriteBox(kStreamWriteText));
     tab->I2CRDLen->setText(QStringLiteral("FFF"));
     handlerFigure(
         state, [tab] { tab->StreamICRW->click(); }, tab->I2CRDBuf,
@@ -113,11 +155,13 @@ void Sheet_EepromRead(benchmark::State& state, int chipType) {
     auto* read = item<QPushButton>(page, IDC_EEPR_READ);
     auto* address = item<QLineEdit>(page, IDC_EEPR_READ_ADDR);
     auto* length = item<QLineEdit>(page, IDC_EEPR_READ_LEN);
-    if (!type || !read || !address || !length) {
+    auto* writeData = item<QPlainTextEdit>(page, IDC_EEPR_WRITE_DATA);
+    if (!type || !read || !address || !length || !writeData) {
         bench::fail(state, "the EEPROM page lacks its controls");
         return;
     }
     type->click();
+    writeData->setPlainText(fullWriteBox());
     address->setText(QStringLiteral("0"));
     length->setText(QStringLiteral("FFF"));
     handlerFigure(
@@ -139,7 +183,7 @@ void Sheet_StreamRead(benchmark::State& state) {
         return;
     }
     writeLength->setText(QStringLiteral("2"));
-    writeData->setPlainText(kStreamWriteText);
+    writeData->setPlainText(fullWriteBox(kStreamWriteText));
     readLength->setText(QStringLiteral("FFF"));
     handlerFigure(
         state, [button] { button->click(); }, item<QPlainTextEdit>(page, IDC_STREAM_READ_DATA),
@@ -205,12 +249,20 @@ void Tabs_MemRead0(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(Tabs_EepromRead, 24C4096, k24C4096)
     ->UseManualTime()
+    ->Iterations(kClicks)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Tabs_EepromRead, 24C02, k24C02)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Tabs_StreamRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tabs_EepromRead, 24C02, k24C02)
+    ->UseManualTime()
+    ->Iterations(kClicks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Tabs_StreamRead)->UseManualTime()->Iterations(kClicks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sheet_EepromRead, 24C4096, k24C4096)
     ->UseManualTime()
+    ->Iterations(kClicks)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sheet_EepromRead, 24C02, k24C02)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Sheet_StreamRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sheet_EepromRead, 24C02, k24C02)
+    ->UseManualTime()
+    ->Iterations(kClicks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Sheet_StreamRead)->UseManualTime()->Iterations(kClicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tabs_MemRead0)->UseManualTime()->Unit(benchmark::kMillisecond);
