@@ -7,6 +7,9 @@
 #include "Numbers.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <sstream>
 
@@ -69,6 +72,24 @@ std::optional<FileFormat> format(const std::string& text, bool dumpAllowed) {
         throw BadArgument{"unknown format \"" + text + "\"; use " +
                           (dumpAllowed ? "bin, ihex or dump" : "bin or ihex")};
     return f;
+}
+
+// Exit status 2 with the message on stderr, and with --json anywhere on the line also as
+// the one JSON object every command prints.
+void refuse(ParseResult& result, const std::vector<std::string>& args, const std::string& command,
+            std::string message, bool pointToHelp) {
+    if (!message.empty() && message.back() == '.')
+        message.pop_back();
+    result.exitStatus = 2;
+    result.err = "parvex-cli: " + (command.empty() ? "" : command + ": ") + message + ".\n";
+    if (pointToHelp)
+        result.err += "Run \"parvex-cli --help\" for the commands and options.\n";
+    if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+        nlohmann::json report{{"error", message}, {"status", 2}};
+        if (!command.empty())
+            report["command"] = command;
+        result.out = report.dump() + "\n";
+    }
 }
 
 } // namespace
@@ -145,9 +166,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         for (const auto* sub : app.get_subcommands([](const CLI::App*) { return true; }))
             known = known || sub->get_name() == word;
         if (!known) {
-            result.err = "parvex-cli: unknown command \"" + word +
-                         "\".\nRun \"parvex-cli --help\" for the commands and options.\n";
-            result.exitStatus = 2;
+            refuse(result, args, {}, "unknown command \"" + word + "\"", true);
             return result;
         }
         break;
@@ -159,11 +178,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         std::ostringstream out, err;
         const int code = app.exit(e, out, err);
         result.out = out.str();
-        if (code != 0) {
-            result.err = std::string("parvex-cli: ") + e.what() +
-                         "\nRun \"parvex-cli --help\" for the commands and options.\n";
-            result.exitStatus = 2;
-        }
+        if (code != 0)
+            refuse(result, args, {}, e.what(), true);
         return result;
     }
 
@@ -254,9 +270,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 r.value = static_cast<uint8_t>(number("BYTE", value, 0xFF));
         }
     } catch (const BadArgument& e) {
-        const std::string name = app.get_subcommands().front()->get_name();
-        result.err = "parvex-cli: " + name + ": " + e.message + ".\n";
-        result.exitStatus = 2;
+        refuse(result, args, app.get_subcommands().front()->get_name(), e.message, false);
         return result;
     }
     result.request = r;

@@ -68,6 +68,27 @@ TEST(CommandLine, RefusesBadArgumentsNamingThem) {
     }
 }
 
+TEST(CommandLine, RefusalsAreAlsoJsonWithJson) {
+    struct Row {
+        const char* line;
+        const char* json;
+    } rows[] = {
+        {"--json get 50H 300",
+         R"j({"command":"get","error":"CELL \"300\" is too large (at most FFH)","status":2})j"
+         "\n"},
+        {"--json frobnicate", R"j({"error":"unknown command \"frobnicate\"","status":2})j"
+                              "\n"},
+        {"read --json", R"j({"error":"--chip is required","status":2})j"
+                        "\n"},
+        {"get 50H 300", ""},
+    };
+    for (const Row& row : rows) {
+        const ParseResult result = parseCommandLine(words(row.line));
+        EXPECT_EQ(result.exitStatus, 2) << row.line;
+        EXPECT_EQ(result.out, row.json) << row.line;
+    }
+}
+
 TEST(CommandLine, HelpAndVersionEndWithoutWork) {
     for (const char* line : {"--help", "read --help", "--version"}) {
         const ParseResult result = parseCommandLine(words(line));
