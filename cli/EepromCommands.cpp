@@ -46,60 +46,49 @@ TransferHooks hooks(Console& c, ProgressBar& bar, uint64_t doneBefore) {
     return h;
 }
 
-// Reads every segment of `image` from the chip, with one progress bar over all of them.
-std::vector<std::vector<uint8_t>> readSegments(const Request& r, Adapter& adapter, Console& c,
-                                               const Image& image, const std::string& label) {
+// Reads every segment of `image` from the chip into `found` (one buffer each), or, with
+// `found` null, writes them; one progress bar over all of them.
+void transferSegments(const Request& r, Adapter& adapter, Console& c, const Image& image,
+                      const std::string& label, std::vector<std::vector<uint8_t>>* found) {
+    const bool write = found == nullptr;
+    const std::string verb = write ? "writing" : "reading";
     const uint64_t total = imageByteCount(image);
     ProgressBar bar(c, progressShown(r, c), label, total);
-    std::vector<std::vector<uint8_t>> found;
     uint64_t done = 0;
     for (const Segment& s : image) {
-        found.emplace_back(s.bytes.size());
-        const auto outcome = readEeprom(adapter, r.eepromType, static_cast<uint32_t>(s.address),
-                                        static_cast<uint32_t>(s.bytes.size()), found.back().data(),
-                                        hooks(c, bar, done));
+        const auto address = static_cast<uint32_t>(s.address);
+        const auto length = static_cast<uint32_t>(s.bytes.size());
+        TransferOutcome outcome;
+        if (write) {
+            outcome = writeEeprom(adapter, r.eepromType, address, length, s.bytes.data(),
+                                  hooks(c, bar, done));
+        } else {
+            found->emplace_back(length);
+            outcome = readEeprom(adapter, r.eepromType, address, length, found->back().data(),
+                                 hooks(c, bar, done));
+        }
         done += outcome.done;
+        const std::string sofar = std::to_string(done) + " of " + std::to_string(total) + " bytes";
+        json details{{"done", done}, {"total", total}};
         if (outcome.status == Status::Stopped)
+            throw Failure{exitFailed, "stopped by Ctrl+C after " + verb + " " + sofar, details};
+        if (outcome.status == Status::Failed) {
+            details["address"] = outcome.failed.address;
             throw Failure{exitFailed,
-                          "stopped by Ctrl+C after reading " + std::to_string(done) + " of " +
-                              std::to_string(total) + " bytes",
-                          {{"done", done}, {"total", total}}};
-        if (outcome.status == Status::Failed)
-            throw Failure{exitFailed,
-                          "reading the " + std::string(chipOf(r).name) + " at " +
+                          verb + " the " + std::string(chipOf(r).name) + " at " +
                               range(outcome.failed.address, outcome.failed.length) +
-                              " failed twice (" + std::to_string(done) + " of " +
-                              std::to_string(total) + " bytes read before)",
-                          {{"address", outcome.failed.address}, {"done", done}, {"total", total}}};
+                              " failed twice (" + sofar + (write ? " written" : " read") +
+                              " before)",
+                          details};
+        }
     }
-    return found;
 }
 
-void writeSegments(const Request& r, Adapter& adapter, Console& c, const Image& image) {
-    const uint64_t total = imageByteCount(image);
-    ProgressBar bar(c, progressShown(r, c), "writing", total);
-    uint64_t done = 0;
-    for (const Segment& s : image) {
-        const auto outcome =
-            writeEeprom(adapter, r.eepromType, static_cast<uint32_t>(s.address),
-                        static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), hooks(c, bar, done));
-        done += outcome.done;
-        if (outcome.status == Status::Stopped)
-            throw Failure{exitFailed,
-                          "stopped by Ctrl+C after writing " + std::to_string(done) + " of " +
-                              std::to_string(total) + " bytes" +
-                              (outcome.done
-                                   ? " (up to " + hexAddress(s.address + outcome.done - 1, 4) + ")"
-                                   : std::string()),
-                          {{"done", done}, {"total", total}}};
-        if (outcome.status == Status::Failed)
-            throw Failure{exitFailed,
-                          "writing the " + std::string(chipOf(r).name) + " at " +
-                              range(outcome.failed.address, outcome.failed.length) +
-                              " failed twice (" + std::to_string(done) + " of " +
-                              std::to_string(total) + " bytes written before)",
-                          {{"address", outcome.failed.address}, {"done", done}, {"total", total}}};
-    }
+std::vector<std::vector<uint8_t>> readSegments(const Request& r, Adapter& adapter, Console& c,
+                                               const Image& image, const std::string& label) {
+    std::vector<std::vector<uint8_t>> found;
+    transferSegments(r, adapter, c, image, label, &found);
+    return found;
 }
 
 // Reads the image's ranges back; on a difference lists the first ones on stdout and fails.
@@ -176,7 +165,7 @@ json runWrite(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
         result["fill"] = r.fill;
     else
         result["file"] = r.file;
-    writeSegments(r, adapter, c, p.image);
+    transferSegments(r, adapter, c, p.image, "writing", nullptr);
     result["verified"] = false;
     if (r.verifyAfterWrite) {
         compareWithChip(r, adapter, c, p.image, erase ? "the fill byte" : r.file, result);

@@ -21,16 +21,6 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 struct Record {
     size_t line;
     uint64_t address;
@@ -48,7 +38,7 @@ std::vector<uint8_t> recordBytes(std::string_view text, size_t line) {
         throw HexFileError(line, "odd number of hex digits");
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+        const int high = hexDigitValue(text[i]), low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             throw HexFileError(line, "\"" + std::string(text.substr(i, 2)) +
                                          "\" is not a hex byte (column " + std::to_string(i + 2) +

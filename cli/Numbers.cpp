@@ -19,7 +19,9 @@ std::optional<uint64_t> digits(std::string_view text, int base, uint64_t max) {
     return value;
 }
 
-int hexDigit(char c) {
+} // namespace
+
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -28,8 +30,6 @@ int hexDigit(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::optional<uint64_t> parseNumber(std::string_view text, uint64_t max) {
     // from_chars takes neither a sign nor blanks for unsigned types, so "-1", "+1" and
@@ -57,7 +57,7 @@ std::optional<std::vector<uint8_t>> parseHexBytes(std::string_view text) {
         }
         if (i + 1 >= text.size())
             return std::nullopt;
-        const int high = hexDigit(c), low = hexDigit(text[i + 1]);
+        const int high = hexDigitValue(c), low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<uint8_t>(high << 4 | low));

@@ -12,6 +12,9 @@
 
 namespace parvex::cli {
 
+// 0..15 for a hexadecimal digit in either case, -1 for anything else.
+int hexDigitValue(char c);
+
 // C-style as strtoul with base 0 reads them ("0x50", "80", "0120" octal), or hexadecimal
 // with a trailing H as the programs write them ("50H", "7fh"). No sign, no blanks, nothing
 // past `max`.

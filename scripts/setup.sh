@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev                  # the state folder's checksums (crc32)
     libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
+    bash-completion             # parvex-cli: its completion test
     fonts-wqy-microhei          # renders the programs' Chinese texts
     xvfb xauth                  # a display for screenshots and desktop runs
     desktop-file-utils          # validates the launchers
