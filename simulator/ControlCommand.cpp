@@ -59,8 +59,10 @@ Commands:
   short-count N           the next EPP or MEM transfer moves and reports at most N bytes
   nak ADDRESS|off         nobody acknowledges this 7-bit device address (hex), as if its
                           chip were missing, until "nak off" or clear-faults
-  nak-byte N|off          the Nth byte of the next write is not acknowledged (N decimal;
-                          1 is the device address, 2 the first byte after it)
+  nak-byte N|off          the Nth byte of the next write on the wire is not acknowledged
+                          (N decimal; 1 is the device address, 2 the first byte after
+                          it; a random read begins with a write of its cell address);
+                          it waits for a write with N bytes
   clear-faults            cancel the pending faults
   trace on|off            record the wire: every I2C start, byte with its ACK/NAK,
                           repeated start and stop, and each EPP/MEM transfer with its

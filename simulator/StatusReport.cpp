@@ -40,8 +40,8 @@ std::string clockText(uint32_t hz) {
 std::string chipLayoutNote(int type) {
     if (type != chipTypeCount - 1)
         return {};
-    return "no standard 24C4096 exists; simulated as 512 KiB in 256-byte pages, two address "
-           "bytes, and address bits A18..A16 in the device address (answers at 50H..57H)";
+    return "no standard 24C4096 exists; the simulation gives it 256-byte pages, two address "
+           "bytes and A18..A16 in the device address (50H..57H)";
 }
 
 std::vector<std::string> pendingFaults(const SimStatus& s) {
@@ -68,8 +68,11 @@ void printStatus(const SimStatus& s, const std::filesystem::path& stateDir, std:
     out << "Adapter:       " << (s.plugged ? "plugged in" : "pulled out") << '\n';
     out << "Chip:          " << chip.name << ", " << s.chipCapacity << " bytes, page "
         << chip.pageSize << " bytes (type " << s.chipType << ")\n";
-    if (const std::string note = chipLayoutNote(s.chipType); !note.empty())
-        out << "               (" << note << ")\n";
+    if (const std::string note = chipLayoutNote(s.chipType); !note.empty()) {
+        const size_t split = note.find("; ");
+        out << "               Note: " << note.substr(0, split) << ";\n               "
+            << note.substr(split + 2) << '\n';
+    }
     out << "Write protect: " << (s.writeProtect ? "on (data written is ignored)" : "off") << '\n';
     out << "LEDs " << hexByte(s.leds) << "H:      ";
     for (int i = 0; i < 8; ++i) // LED1 is bit 7; a 0 bit lights it
