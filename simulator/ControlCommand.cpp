@@ -3,6 +3,7 @@
 #include "ControlCommand.h"
 
 #include "ChipTypes.h"
+#include "HexByte.h"
 #include "ImageFile.h"
 #include "SimControl.h"
 #include "StatusReport.h"
@@ -115,12 +116,6 @@ bool endsWith(std::string_view text, std::string_view tail) {
             tail[i])
             return false;
     return true;
-}
-
-std::string hexByte(unsigned value) {
-    std::ostringstream s;
-    s << std::uppercase << std::hex << std::setw(2) << std::setfill('0') << value;
-    return s.str();
 }
 
 void expectArguments(const std::vector<std::string>& words, size_t min, size_t max) {

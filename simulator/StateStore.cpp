@@ -505,15 +505,22 @@ int openVolatile(int folderFd, bool create) {
 
 } // namespace
 
+// The file is opened once for the read and the write of a transfer, and a record the
+// same as the one read is not written again: a transfer repeated (the same block read
+// again) costs one read of 32 bytes.
 std::optional<VolatileChipState> StateFolder::readVolatile() const {
-    FileDescriptor fd(openVolatile(folder_.get(), false));
-    if (fd.get() < 0)
+    volatileBytes_.clear();
+    if (!volatileFd_)
+        volatileFd_.reset(openVolatile(folder_.get(), true));
+    if (!volatileFd_)
         return std::nullopt;
     uint8_t bytes[volatileSize];
     ssize_t n;
     do
-        n = ::pread(fd.get(), bytes, sizeof bytes, 0);
+        n = ::pread(volatileFd_.get(), bytes, sizeof bytes, 0);
     while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof bytes))
+        volatileBytes_.assign(bytes, bytes + sizeof bytes);
     if (n != static_cast<ssize_t>(sizeof bytes) ||
         std::memcmp(bytes, volatileMagic, sizeof volatileMagic) != 0 ||
         getLe32(bytes + volatileSize - 4) != crc32(bytes, volatileSize - 4))
@@ -537,23 +544,29 @@ void StateFolder::writeVolatile(const VolatileChipState& state) const {
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs)));
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs) >> 32));
     putLe32(bytes, crc32(bytes.data(), bytes.size()));
-    FileDescriptor fd(openVolatile(folder_.get(), true));
-    if (fd.get() < 0)
+    if (bytes == volatileBytes_)
+        return;
+    if (!volatileFd_)
+        volatileFd_.reset(openVolatile(folder_.get(), true));
+    if (!volatileFd_)
         throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
                                    errno ? errno : EINVAL));
     // One small write at offset 0: a reader sees the old or the new record, and the
     // checksum turns anything else into a chip just powered up.
     ssize_t n;
     do
-        n = ::pwrite(fd.get(), bytes.data(), bytes.size(), 0);
+        n = ::pwrite(volatileFd_.get(), bytes.data(), bytes.size(), 0);
     while (n < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(bytes.size()))
         throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
                                    n < 0 ? errno : ENOSPC));
+    volatileBytes_ = std::move(bytes);
 }
 
 void StateFolder::forgetVolatile() const {
     ::unlinkat(folder_.get(), "chip.volatile", 0);
+    volatileFd_.reset();
+    volatileBytes_.clear();
 }
 
 WireTrace StateFolder::readTrace() const {

@@ -138,6 +138,8 @@ private:
 
     std::filesystem::path dir_;
     FileDescriptor folder_; // also what the lock is taken on: it cannot be unlinked
+    mutable FileDescriptor volatileFd_;
+    mutable std::vector<uint8_t> volatileBytes_; // the record as read or last written
 };
 
 } // namespace corvanex::sim

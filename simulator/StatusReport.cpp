@@ -3,6 +3,7 @@
 #include "StatusReport.h"
 
 #include "ChipTypes.h"
+#include "HexByte.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -10,12 +11,6 @@
 namespace corvanex::sim {
 
 namespace {
-
-std::string hexByte(unsigned value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
 
 std::string milliseconds(uint32_t us) {
     char text[32];

@@ -3,6 +3,8 @@
 // (a Value Change Dump of SCL and SDA).
 #include "WireTrace.h"
 
+#include "HexByte.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -11,12 +13,6 @@
 namespace corvanex::sim {
 
 namespace {
-
-std::string hex2(unsigned value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
 
 std::string wallTime(int64_t ns) {
     const time_t seconds = static_cast<time_t>(ns / 1'000'000'000);
@@ -65,10 +61,10 @@ void listI2c(const WireTransaction& t, std::ostream& out) {
             line += "P   stop";
             break;
         case WireEventKind::Byte:
-            line += hex2(e.value) + "  ";
+            line += hexByte(e.value) + "  ";
             if (addressNext && e.fromMaster) {
                 reading = e.value & 1;
-                line += "address " + hex2(e.value >> 1) + "H, " + (reading ? "read " : "write");
+                line += "address " + hexByte(e.value >> 1) + "H, " + (reading ? "read " : "write");
             } else {
                 line += e.fromMaster ? "data written   " : "data read      ";
             }
@@ -86,7 +82,7 @@ void listParallel(const WireTransaction& t, std::ostream& out) {
     out << "    " << (t.write ? "written" : "read") << ", " << t.bytes.size() + t.dropped
         << (t.bytes.size() + t.dropped == 1 ? " byte" : " bytes") << (t.bytes.empty() ? "" : ":");
     for (size_t i = 0; i < t.bytes.size(); ++i)
-        out << (i % 16 == 0 && i ? "\n     " : "") << ' ' << hex2(t.bytes[i]);
+        out << (i % 16 == 0 && i ? "\n     " : "") << ' ' << hexByte(t.bytes[i]);
     out << '\n';
 }
 

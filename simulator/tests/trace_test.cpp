@@ -25,6 +25,13 @@ struct Traced {
         bus.attach(chip);
         bus.setRecorder(&recorder);
     }
+    // What was recorded so far, as the library keeps it.
+    WireTrace ring() {
+        WireTrace trace;
+        for (auto& tr : recorder.take())
+            trace.append(std::move(tr));
+        return trace;
+    }
     EepromChip chip{CORVANE_24C02};
     I2cBus bus;
     WireRecorder recorder;
@@ -141,9 +148,7 @@ TEST(Ring, FileFormRoundTripsAndRefusesDamage) {
     Traced t(400000);
     uint8_t value;
     ASSERT_TRUE(i2c::readByte(t.bus, 0x50, 3, value));
-    WireTrace trace;
-    for (auto& tr : t.recorder.take())
-        trace.append(std::move(tr));
+    WireTrace trace = t.ring();
     trace.append(parallelEntry(4, 0xAB));
     const auto bytes = trace.serialise();
     const auto back = WireTrace::parse(bytes);
@@ -165,9 +170,7 @@ TEST(Listing, ShowsEachConditionAndByteWithItsAcknowledge) {
     Traced t(100000);
     t.chip.setWriteCycleTime(5ms);
     ASSERT_TRUE(i2c::writeByte(t.bus, 0x50, 0x10, 0x5A));
-    WireTrace trace;
-    for (auto& tr : t.recorder.take())
-        trace.append(std::move(tr));
+    WireTrace trace = t.ring();
     trace.append(parallelEntry(2, 0x7E));
     std::ostringstream all, last;
     listTrace(trace, 0, all);
@@ -244,9 +247,7 @@ TEST(Vcd, AnI2cDecoderReadsBackTheBytesAndAcknowledges) {
     uint8_t value;
     ASSERT_TRUE(i2c::readByte(t.bus, 0x50, 0x10, value));
     ASSERT_EQ(value, 0x5A);
-    WireTrace trace;
-    for (auto& tr : t.recorder.take())
-        trace.append(std::move(tr));
+    WireTrace trace = t.ring();
     trace.append(parallelEntry(2, 0x7E)); // not on the I2C lines
     std::ostringstream vcd;
     writeVcd(trace, vcd);
@@ -261,9 +262,7 @@ TEST(Vcd, PollsAreDrawnEveryOneAndTimesFollowTheClock) {
     Traced t(400000);
     t.chip.setWriteCycleTime(1ms);
     ASSERT_TRUE(i2c::writeByte(t.bus, 0x50, 0x10, 0x5A));
-    WireTrace trace;
-    for (auto& tr : t.recorder.take())
-        trace.append(std::move(tr));
+    WireTrace trace = t.ring();
     std::ostringstream vcd;
     writeVcd(trace, vcd);
     const Decoded d = decodeVcd(vcd.str());
