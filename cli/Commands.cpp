@@ -104,7 +104,9 @@ int runRequest(const Request& r, Adapter& adapter, const std::function<std::stri
         return exitDone;
     } catch (const Failure& f) {
         c.out.flush();
-        c.err << "parvex-cli: " << commandName(r) << ": " << f.message << ".\n";
+        const bool ended =
+            !f.message.empty() && (f.message.back() == '?' || f.message.back() == '.');
+        c.err << "parvex-cli: " << commandName(r) << ": " << f.message << (ended ? "\n" : ".\n");
         if (r.json) {
             nlohmann::json report = f.details;
             report["command"] = commandName(r);

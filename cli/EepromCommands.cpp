@@ -168,7 +168,8 @@ json runWrite(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
     transferSegments(r, adapter, c, p.image, "writing", nullptr);
     result["verified"] = false;
     if (r.verifyAfterWrite) {
-        compareWithChip(r, adapter, c, p.image, erase ? "the fill byte" : r.file, result);
+        compareWithChip(r, adapter, c, p.image,
+                        erase ? "the fill byte " + hexByte(r.fill) + "H" : r.file, result);
         result["verified"] = true;
     }
     if (!r.quiet && !r.json) {

@@ -137,8 +137,9 @@ TEST_F(CommandLines, AnUnpluggedAdapterFailsEveryCommandWithStatus1) {
         SCOPED_TRACE(args[0]);
         const ProgramResult result = runCli(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find("could not be opened; is it plugged in?"), std::string::npos)
-            << result.err;
+        EXPECT_EQ(result.err,
+                  "parvex-cli: " + args[0] +
+                      ": the adapter (device 0) could not be opened; is it plugged in?\n");
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(fs::exists(file("x.bin")));
