@@ -1,38 +1,74 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what the build and the tests need (Debian packages), then configures and
-# builds in ./build. Safe to run again: it installs only what is missing.
+# Installs the Debian packages the build needs, then configures and builds in ./build.
+# Safe to run again: it installs only what is missing.
+#   setup.sh [CMAKE ARGUMENTS...]             everything: programs, tests, benchmarks
+#   setup.sh --programs [CMAKE ARGUMENTS...]  the programs and the simulated adapter only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+programs_only=false
+if [ "${1:-}" = --programs ]; then
+    programs_only=true
+    shift
+fi
+
+# What building and running the programs needs.
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev                  # the state folder's checksums (crc32)
     libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
-    bash-completion             # parvex-cli: its completion test
+    qt6-translations-l10n       # the toolkit's Chinese standard buttons (确定, 取消)
     fonts-wqy-microhei          # renders the programs' Chinese texts
+)
+# What the tests, benchmarks and checks need on top.
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth                  # a display for screenshots and desktop runs
     desktop-file-utils          # validates the launchers
     appstream                   # validates the AppStream data
+    bash-completion             # runs the completions of parvex-cli and corvanex-sim in tests
     file dpkg-dev               # cpack's .deb with dpkg-shlibdeps
-    clang libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
+    lintian                     # checks the .deb
+    bash-completion             # runs the completion of corvanex-sim in a test
+    clang                       # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
     llvm                        # llvm-symbolizer: sanitizer reports with file and line
 )
+$programs_only || packages+=("${test_packages[@]}")
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=false
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    ((${#missing[@]})) || return 0
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
+    $updated || $sudo apt-get update -qq
+    updated=true
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+install_missing "${packages[@]}"
+# The fuzzing runtime of whichever clang the distribution has.
+if ! $programs_only; then
+    clang_major=$(clang -dumpversion | cut -d. -f1)
+    install_missing "libclang-rt-$clang_major-dev"
 fi
 
 build_dir="${BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build_dir" --parallel
+if $programs_only; then
+    # A first configuration leaves the tests and benchmarks out, so that it needs none of
+    # their packages; a folder already set up by test.sh keeps them.
+    options=()
+    [ -f "$build_dir/CMakeCache.txt" ] || options=(-DBUILD_TESTING=OFF -DPARVEX_BENCHMARKS=OFF)
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+        "${options[@]}" "$@"
+    cmake --build "$build_dir" --parallel --target Parvex_Tabs Parvex corvanex-sim CorvaneX
+else
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+        -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"
+    cmake --build "$build_dir" --parallel
+fi
