@@ -4,7 +4,10 @@
 #   check-package.sh install BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
 #     installs into a temporary DESTDIR, checks the tree and starts each program there;
 #   check-package.sh deb BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
-#     builds the .deb with cpack, checks its control fields and the tree it unpacks to.
+#     builds the .deb with cpack, checks its control fields and the tree it unpacks to;
+#   check-package.sh lintian BUILD ...
+#     builds the .deb and runs lintian on it: any error, or a warning without a written
+#     reason in the overrides, fails.
 set -euo pipefail
 
 mode=$1 build=$2 prefix=$3 bindir=$4 pkglibdir=$5 datadir=$6
@@ -113,6 +116,34 @@ check_start() {
     done
 }
 
+# The copyright and changelog files, and a compressed manual page for every program.
+check_docs() {
+    local root=$1 doc=$1/$datadir/doc/parvex program
+    head -1 "$doc/copyright" 2>/dev/null |
+        grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+        fail "no machine-readable copyright file"
+    grep -q '^License: Expat$' "$doc/copyright" 2>/dev/null || fail "copyright: no Expat (MIT) licence"
+    gzip -t "$doc/changelog.gz" 2>/dev/null || fail "no compressed changelog"
+    for program in "$root/$bindir"/*; do
+        program=$(basename "$program")
+        gzip -t "$root/$datadir/man/man1/$program.1.gz" 2>/dev/null ||
+            fail "no compressed manual page for $program"
+    done
+    [ -f "$root/$datadir/bash-completion/completions/corvanex-sim" ] ||
+        fail "no bash completion for corvanex-sim"
+}
+
+# The .deb, built by cpack into the temporary folder: sets deb.
+build_deb() {
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || {
+        cat "$tmp/cpack.log"
+        exit 1
+    }
+    local debs=("$tmp"/pkg/*.deb)
+    [ -f "${debs[0]}" ] || { cat "$tmp/cpack.log"; exit 1; }
+    deb=${debs[0]}
+}
+
 case $mode in
 install)
     DESTDIR="$tmp/dest" cmake --install "$build" >"$tmp/install.log" || {
@@ -123,31 +154,50 @@ install)
     check_start "$tmp/dest$prefix"
     ;;
 deb)
-    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || {
-        cat "$tmp/cpack.log"
-        exit 1
-    }
-    debs=("$tmp"/pkg/*.deb)
-    [ -f "${debs[0]}" ] || { cat "$tmp/cpack.log"; exit 1; }
-    deb=${debs[0]}
+    build_deb
     field() { dpkg-deb -f "$deb" "$1"; }
     [ "$(field Package)" = parvex ] || fail "Package: $(field Package)"
     [ "$(field Section)" = electronics ] || fail "Section: $(field Section)"
-    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    person='^[^<]+ <[^@>]+@[^>]+>$'
+    [[ $(field Maintainer) =~ $person && $(field Maintainer) != *@example.com* ]] ||
+        fail "Maintainer: $(field Maintainer)"
+    [[ $(field Homepage) == https://* ]] || fail "Homepage: $(field Homepage)"
     [ -n "$(field Description)" ] || fail "no Description"
     depends=$(field Depends)
-    # The font is declared by hand; libc6 and Qt come from dpkg-shlibdeps.
-    for dep in fonts-wqy-microhei libc6 libqt6widgets6; do
-        grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+    # Any of the usual CJK fonts and the toolkit's translations are declared by hand;
+    # libc6 and Qt come from dpkg-shlibdeps.
+    for dep in "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei" qt6-translations-l10n \
+        libc6 libqt6widgets6; do
+        sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends" | grep -qxF "$dep" ||
+            fail "Depends lacks $dep: $depends"
     done
     if dpkg-deb -c "$deb" | grep -v '^d' | grep -Ev " \./usr/(bin|lib|share)/"; then
         fail "files outside usr/bin, usr/lib and usr/share"
     fi
+    # The library lives in a private folder: no maintainer script runs ldconfig.
+    dpkg-deb -e "$deb" "$tmp/control"
+    for script in preinst postinst prerm postrm; do
+        [ ! -f "$tmp/control/$script" ] || ! grep -q ldconfig "$tmp/control/$script" ||
+            fail "$script calls ldconfig"
+    done
     dpkg-deb -x "$deb" "$tmp/unpacked"
     check_tree "$tmp/unpacked$prefix"
+    check_docs "$tmp/unpacked$prefix"
+    ;;
+lintian)
+    if ! command -v lintian >/dev/null; then
+        echo "lintian is not installed: the .deb is not checked (scripts/setup.sh installs it)"
+        exit 0
+    fi
+    build_deb
+    lintian --allow-root --fail-on error,warning --tag-display-limit 0 --info "$deb" >"$tmp/lintian.log" 2>&1 || {
+        cat "$tmp/lintian.log"
+        fail "lintian found errors or warnings without a written reason"
+    }
+    [ "$failures" -ne 0 ] || cat "$tmp/lintian.log"
     ;;
 *)
-    echo "usage: $0 install|deb BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM..." >&2
+    echo "usage: $0 install|deb|lintian BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM..." >&2
     exit 2
     ;;
 esac
