@@ -66,7 +66,8 @@ if $programs_only; then
     [ -f "$build_dir/CMakeCache.txt" ] || options=(-DBUILD_TESTING=OFF -DPARVEX_BENCHMARKS=OFF)
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         "${options[@]}" "$@"
-    cmake --build "$build_dir" --parallel --target Parvex_Tabs Parvex corvanex-sim CorvaneX
+    cmake --build "$build_dir" --parallel \
+        --target Parvex_Tabs Parvex parvex-cli corvanex-sim CorvaneX
 else
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs what building and running the programs needs, builds only them (in the same
 # build folder as scripts/test.sh), plugs in the simulated adapter and starts a demo: the
-# tabbed demo, or the property-sheet demo with "sheet".
+# tabbed demo, or the property-sheet demo with "sheet". parvex-cli is built too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

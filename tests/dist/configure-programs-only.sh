@@ -19,7 +19,7 @@ fi
 rm -f "$tmp.log"
 targets=$(ninja -C "$tmp" -t targets all)
 failures=0
-for target in Parvex_Tabs Parvex corvanex-sim libCorvaneX.so; do
+for target in Parvex_Tabs Parvex parvex-cli corvanex-sim libCorvaneX.so; do
     grep -q "^bin/$target:" <<<"$targets" || {
         echo "FAIL: no target bin/$target" >&2
         failures=$((failures + 1))
