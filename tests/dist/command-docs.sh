@@ -9,7 +9,7 @@ source=$1 sim=$2
 from_help=$("$sim" --help | sed -n '/^Commands:/,/^[A-Z]/s/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | sort -u)
 # The page's entries: ".TP" followed by ".B name", ".BI name ..." or ".BR name ...".
 from_man=$(sed -n '/^\.SH COMMANDS/,/^\.SH /{/^\.TP/{n;s/^\.B[IR]\{0,1\} \([a-z\\-]*\).*/\1/p}}' \
-    "$source/packaging/man/corvanex-sim.1" | sed 's/\\-/-/g' | sort -u)
+    "$source/packaging/man/corvanex-sim.1" | sed 's/\\-/-/g; /^$/d' | sort -u)
 from_completion=$(sed -n 's/^ *local commands="\(.*\)"$/\1/p' "$source/packaging/completion/corvanex-sim" |
     tr ' ' '\n' | sort -u)
 
