@@ -8,8 +8,10 @@ source=$1 sim=$2
 # "  name ..." lines between "Commands:" and the next heading.
 from_help=$("$sim" --help | sed -n '/^Commands:/,/^[A-Z]/s/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | sort -u)
 # The page's entries: ".TP" followed by ".B name", ".BI name ..." or ".BR name ...".
+# shellcheck disable=SC2034 # read through ${!var} below
 from_man=$(sed -n '/^\.SH COMMANDS/,/^\.SH /{/^\.TP/{n;s/^\.B[IR]\{0,1\} \([a-z\\-]*\).*/\1/p}}' \
     "$source/packaging/man/corvanex-sim.1" | sed 's/\\-/-/g; /^$/d' | sort -u)
+# shellcheck disable=SC2034 # read through ${!var} below
 from_completion=$(sed -n 's/^ *local commands="\(.*\)"$/\1/p' "$source/packaging/completion/corvanex-sim" |
     tr ' ' '\n' | sort -u)
 
