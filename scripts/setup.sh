@@ -31,7 +31,6 @@ test_packages=(
     bash-completion             # runs the completions of parvex-cli and corvanex-sim in tests
     file dpkg-dev               # cpack's .deb with dpkg-shlibdeps
     lintian                     # checks the .deb
-    bash-completion             # runs the completion of corvanex-sim in a test
     clang                       # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
     llvm                        # llvm-symbolizer: sanitizer reports with file and line
 )
