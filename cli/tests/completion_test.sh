@@ -9,25 +9,10 @@ framework=/usr/share/bash-completion/bash_completion
 source "$framework"
 source "$1"
 
-failures=0
+# shellcheck source-path=SCRIPTDIR source=../../tests/dist/complete-line.bash
+source "$(dirname "$0")/../../tests/dist/complete-line.bash"
 # expect "typed line" "words offered, in any order"
-expect() {
-    local line=$1 want=$2
-    COMP_LINE=$line
-    COMP_POINT=${#line}
-    read -ra COMP_WORDS <<<"$line"
-    [[ $line == *" " ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=()
-    _parvex_cli parvex-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    local got=""
-    ((${#COMPREPLY[@]})) && got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
-    want=$(tr ' ' '\n' <<<"$want" | sed '/^$/d' | sort | tr '\n' ' ')
-    if [[ $got != "$want" ]]; then
-        echo "FAIL: \"$line\": got [$got], want [$want]"
-        failures=$((failures + 1))
-    fi
-}
+expect() { expect_completion _parvex_cli parvex-cli "$@"; }
 
 expect "parvex-cli s" "scan set switches"
 expect "parvex-cli --json e" "epp erase"
@@ -41,4 +26,4 @@ expect "parvex-cli epp read " "data addr"
 expect "parvex-cli mem write " "0 1"
 expect "parvex-cli leds -a " "0 1"
 expect "parvex-cli get 0x50 " ""
-exit $((failures > 0))
+exit $((completion_failures > 0))

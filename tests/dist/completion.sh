@@ -19,24 +19,9 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/state" "$tmp/images"
 touch "$tmp/images/chip.bin"
 
-failures=0
-# expect "LINE" "WORDS...": the completion of LINE (completed at its end) is WORDS.
-expect() {
-    local line=$1 want=$2
-    COMP_LINE=$line
-    COMP_POINT=${#line}
-    read -r -a COMP_WORDS <<<"$line"
-    [[ $line == *' ' ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMPREPLY=()
-    _corvanex_sim corvanex-sim "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    local got
-    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
-    if [ "$got" != "$want" ]; then
-        echo "FAIL: '$line' offers '$got', not '$want'" >&2
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source-path=SCRIPTDIR source=complete-line.bash
+source "$(dirname "$0")/complete-line.bash"
+expect() { expect_completion _corvanex_sim corvanex-sim "$@"; }
 
 expect "corvanex-sim pl" "plug"
 expect "corvanex-sim fail-" "fail-open fail-transfers"
@@ -55,5 +40,5 @@ expect "corvanex-sim load $tmp/images/c" "$tmp/images/chip.bin"
 expect "corvanex-sim chip 24C02 " ""
 expect "corvanex-sim status " "--json"
 expect "corvanex-sim reset " ""
-((failures == 0)) || exit 1
+((completion_failures == 0)) || exit 1
 echo "the completion offers what each command line needs"
