@@ -4,11 +4,14 @@
 // a plain model of the chip's side of the protocol. Every acknowledge, every byte read,
 // every address counter and every write cycle must agree with the model, the memory
 // keeps its size, erased memory reads as FFH, and only a stop ending a page write
-// changes the memory, within that page.
+// changes the memory, within that page, unless the first chip's write-protect pin is
+// high. A wire recorder on the bus keeps every condition (a run of refused polls as one
+// byte with its count), and its ring survives its file form.
 #include "ChipTypes.h"
 #include "EepromChip.h"
 #include "FuzzSupport.h"
 #include "I2cBus.h"
+#include "WireTrace.h"
 
 #include <algorithm>
 #include <chrono>
@@ -82,7 +85,7 @@ public:
     bool stop() {
         const bool anyLoaded =
             std::any_of(page.begin(), page.end(), [](const auto& b) { return b.has_value(); });
-        const bool commit = phase == Phase::Data && anyLoaded;
+        const bool commit = phase == Phase::Data && anyLoaded && !writeProtect;
         if (commit) {
             for (uint32_t i = 0; i < chip.pageSize; ++i)
                 if (page[i])
@@ -98,6 +101,7 @@ public:
 
     const ChipType chip;
     std::vector<uint8_t> memory;
+    bool writeProtect = false;
     uint32_t counter = 0;
     bool written = false;
     uint32_t lastPage = 0;
@@ -144,8 +148,13 @@ public:
         devices_.push_back(std::make_unique<Device>(firstType, !(flags & 1), flags >> 3));
         if (flags & 2)
             devices_.push_back(std::make_unique<Device>(secondType, !(flags & 4), ~flags));
+        if (flags & 0x80) {
+            devices_[0]->chip.setWriteProtect(true);
+            devices_[0]->model.writeProtect = true;
+        }
         for (auto& device : devices_)
             bus_.attach(device->chip);
+        bus_.setRecorder(&recorder_);
     }
 
     void operator()() {
@@ -191,6 +200,7 @@ public:
         for (auto& device : devices_)
             FUZZ_CHECK(device->chip.memory() == device->model.memory,
                        "the memory of a " + name(*device) + " differs from the model's");
+        checkTrace();
     }
 
 private:
@@ -201,6 +211,8 @@ private:
     void start() {
         bus_.start();
         ++clocks_;
+        ++conditions_;
+        open_ = true;
         for (auto& device : devices_)
             device->model.start();
         checkState("start");
@@ -209,6 +221,7 @@ private:
     void write(uint8_t byte) {
         const bool ack = bus_.write(byte);
         clocks_ += 9;
+        conditions_ += open_;
         bool expected = false;
         for (auto& device : devices_)
             expected = device->model.write(byte) || expected;
@@ -220,6 +233,7 @@ private:
     void read() {
         const uint8_t byte = bus_.read();
         clocks_ += 9;
+        conditions_ += open_;
         uint8_t expected = 0xFF;
         bool anyWritten = false, allErased = true;
         for (auto& device : devices_) {
@@ -238,6 +252,8 @@ private:
     void stop() {
         bus_.stop();
         ++clocks_;
+        conditions_ += open_;
+        open_ = false;
         for (auto& device : devices_) {
             if (device->model.stop()) {
                 // The page just written, and nothing else, may have changed.
@@ -280,7 +296,32 @@ private:
 
     FuzzInput& in_;
     std::vector<std::unique_ptr<Device>> devices_;
+    // Every condition while a transaction is open is recorded, or counted as dropped; a
+    // byte event with a count stands for that many tries, each after a repeated start.
+    void checkTrace() {
+        WireTrace ring;
+        uint64_t kept = 0;
+        for (auto& t : recorder_.take()) {
+            kept += t.dropped;
+            for (const WireEvent& e : t.events) {
+                FUZZ_CHECK(e.repeat >= 1, "a byte event without a count");
+                kept += e.kind == WireEventKind::Byte ? 2 * uint64_t(e.repeat) - 1 : 1;
+            }
+            FUZZ_CHECK(t.events.size() <= WireTrace::maxEventsPerTransaction,
+                       "a transaction over its bound");
+            ring.append(std::move(t));
+        }
+        FUZZ_CHECK(kept == conditions_, "the trace holds " + std::to_string(kept) +
+                                            " conditions, not " + std::to_string(conditions_));
+        const auto back = WireTrace::parse(ring.serialise());
+        FUZZ_CHECK(back && back->transactions == ring.transactions,
+                   "the ring changed through its file form");
+    }
+
     I2cBus bus_{1'000'000'000}; // one clock a nanosecond
+    WireRecorder recorder_{0, 1'000'000'000};
+    bool open_ = false;       // a start came, its stop not yet
+    uint64_t conditions_ = 0; // starts, bytes and stops the recorder should see
     uint64_t clocks_ = 0;
 };
 
