@@ -8,10 +8,12 @@ set(PARVEX_FUZZ_TARGETS
     tabs_bytes_to_hex_text
     sheet_hex_char_to_nibble sheet_hex_str_to_bytes sheet_hex_str_to_uint
     sheet_format_hex_bytes
-    sim_eeprom_chip)
+    sim_eeprom_chip
+    cli_intel_hex cli_numbers)
 
 # The functions under test, each group built once for all its targets and named
-# <prefix>_tabs, <prefix>_sheet, <prefix>_sim, with <prefix>_support for the harnesses.
+# <prefix>_tabs, <prefix>_sheet, <prefix>_sim, <prefix>_cli, with <prefix>_support for the
+# harnesses.
 function(parvex_add_fuzz_libraries prefix)
     set(root ${PROJECT_SOURCE_DIR})
     add_library(${prefix}_support STATIC ${PARVEX_FUZZ_DIR}/FuzzSupport.cpp)
@@ -30,8 +32,11 @@ function(parvex_add_fuzz_libraries prefix)
     target_include_directories(${prefix}_sim PUBLIC ${root}/simulator ${root}/adapter)
     target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)
 
+    add_library(${prefix}_cli STATIC ${root}/cli/ImageFile.cpp ${root}/cli/Numbers.cpp)
+    target_include_directories(${prefix}_cli PUBLIC ${root}/cli ${root}/adapter)
+
     set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
-        PROPERTIES AUTOMOC OFF)
+        ${prefix}_cli PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # Adds fuzz target name's harness and what it drives (from the libraries of prefix) to
