@@ -3,13 +3,20 @@
 # Takes the screenshots in docs/screenshots/: builds the programs if needed, starts each
 # one on a private Xvfb display with the simulated adapter plugged in (a temporary state
 # folder), waits for its window and saves that window as a PNG.
+#   screenshots.sh           takes them anew
+#   screenshots.sh --check   takes them into a temporary folder and fails when they differ
+#                            from those in docs/screenshots/ (run by CTest); it installs
+#                            and builds nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 out=docs/screenshots
+check=false
+[ "${1:-}" = --check ] && check=true
 
 # Xvfb, ImageMagick's import and xwininfo; the CJK font for the Chinese texts.
 needed=(xvfb imagemagick x11-utils fonts-wqy-microhei)
+$check && needed=()
 missing=()
 for p in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,15 +28,15 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ -f "$build/CMakeCache.txt" ] ||
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-targets=(CorvaneX corvanex-sim Parvex_Tabs)
-# The property-sheet demo is left out while its folder defines no program.
-[ -d "$build/sheet_demo/CMakeFiles/Parvex.dir" ] && targets+=(Parvex)
-cmake --build "$build" --target "${targets[@]}"
+if ! $check; then
+    [ -f "$build/CMakeCache.txt" ] ||
+        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+    cmake --build "$build" --target CorvaneX corvanex-sim Parvex_Tabs Parvex
+fi
 bin="$build/bin"
 
 tmp=$(mktemp -d)
+$check && out=$tmp/shots
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
@@ -88,8 +95,23 @@ shoot() {
 }
 
 shoot Parvex_Tabs "$out/parvex-tabs.png"
-if [ -x "$bin/Parvex" ]; then
-    shoot Parvex "$out/parvex-sheet.png"
-else
-    echo "the property-sheet demo is not built yet: no $out/parvex-sheet.png" >&2
+shoot Parvex "$out/parvex-sheet.png"
+
+# The check: same size, and no more pixels apart than a blinking text cursor makes.
+if $check; then
+    stale=0
+    for shot in "$out"/*.png; do
+        kept=docs/screenshots/$(basename "$shot")
+        differ=$(compare -metric AE -fuzz 8% "$shot" "$kept" null: 2>&1) || true
+        if [ "$(identify -format %wx%h "$shot")" != "$(identify -format %wx%h "$kept" 2>/dev/null)" ] ||
+            ! [[ $differ =~ ^[0-9]+$ ]] || ((differ > 60)); then
+            echo "FAIL: $kept is not the window as it is now ($differ pixels differ)" >&2
+            stale=1
+        fi
+    done
+    if ((stale)); then
+        echo "Run scripts/screenshots.sh and commit docs/screenshots/." >&2
+        exit 1
+    fi
+    echo "the screenshots in docs/screenshots/ show the windows as they are"
 fi

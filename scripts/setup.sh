@@ -26,6 +26,7 @@ packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth                  # a display for screenshots and desktop runs
+    imagemagick x11-utils       # take the screenshots and check they are current
     desktop-file-utils          # validates the launchers
     appstream                   # validates the AppStream data
     bash-completion             # runs the completions of parvex-cli and corvanex-sim in tests
