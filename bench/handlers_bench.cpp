@@ -30,6 +30,7 @@
 using Clock = std::chrono::steady_clock;
 using bench::item;
 using bench::kLargestLength;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr int k24C4096 = CORVANE_24C4096;
 // The stream transfers address the 24C02 at cell 0, then read on from there.
 const std::vector<uint8_t> kStreamWrite = {0xA0, 0x00};
 const QString kStreamWriteText = QStringLiteral("A000");
+const QString kStreamWriteTextOdd = QStringLiteral("A001"); // from cell 1, as often as from 0
 
 // How long a person leaves between two clicks; PARVEX_BENCH_PAUSE_MS changes it (0 for
 // the smoke run, which only checks that the figures can be taken).
@@ -69,9 +71,11 @@ double quantile(std::vector<double> values, double q) {
 }
 
 // One click and what it shows, timed, with a pause before each click as a person makes;
-// the ratio of the median click to the wire time is the figure.
-template <class Click>
-void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* shown,
+// the ratio of the median click to the wire time is the figure. Before each pause
+// `aim(odd)` points the read at address 0 or 1 in turn, so that every click shows a
+// text that differs from the last one (the same text again would cost nothing to show).
+template <class Aim, class Click>
+void handlerFigure(benchmark::State& state, Aim aim, Click click, const QPlainTextEdit* shown,
                    std::chrono::nanoseconds wire) {
     if (!shown) {
         bench::fail(state, "the field of the bytes read is missing");
@@ -83,7 +87,10 @@ void handlerFigure(benchmark::State& state, Click click, const QPlainTextEdit* s
     QCoreApplication::processEvents();
     bench::takeBoxes();
     std::vector<double> clicks;
+    bool odd = false;
     for (auto _ : state) {
+        odd = !odd;
+        aim(odd);
         idle(pause);
         const auto start = Clock::now();
         click();
@@ -128,7 +135,8 @@ void Tabs_EepromRead(benchmark::State& state, int chipType) {
     tab->RdDataAddr->setText(QStringLiteral("0"));
     tab->RdDataLen->setText(QStringLiteral("FFF"));
     handlerFigure(
-        state, [tab] { tab->eepromRdDate->click(); }, tab->RdDataBuf,
+        state, [tab](bool odd) { tab->RdDataAddr->setText(odd ? u"1"_qs : u"0"_qs); },
+        [tab] { tab->eepromRdDate->click(); }, tab->RdDataBuf,
         bench::eepromReadWireTime(chipType, 0, kLargestLength, bench::kWireClockHz));
 }
 
@@ -142,7 +150,11 @@ void Tabs_StreamRead(benchmark::State& state) {
     tab->I2CWRBuf->setPlainText(fullWriteBox(kStreamWriteText));
     tab->I2CRDLen->setText(QStringLiteral("FFF"));
     handlerFigure(
-        state, [tab] { tab->StreamICRW->click(); }, tab->I2CRDBuf,
+        state,
+        [tab](bool odd) {
+            tab->I2CWRBuf->setPlainText(fullWriteBox(odd ? kStreamWriteTextOdd : kStreamWriteText));
+        },
+        [tab] { tab->StreamICRW->click(); }, tab->I2CRDBuf,
         bench::streamWireTime(k24C02, kStreamWrite, kLargestLength, bench::kWireClockHz));
 }
 
@@ -165,7 +177,8 @@ void Sheet_EepromRead(benchmark::State& state, int chipType) {
     address->setText(QStringLiteral("0"));
     length->setText(QStringLiteral("FFF"));
     handlerFigure(
-        state, [read] { read->click(); }, item<QPlainTextEdit>(page, IDC_EEPR_READ_DATA),
+        state, [address](bool odd) { address->setText(odd ? u"1"_qs : u"0"_qs); },
+        [read] { read->click(); }, item<QPlainTextEdit>(page, IDC_EEPR_READ_DATA),
         bench::eepromReadWireTime(chipType, 0, kLargestLength, bench::kWireClockHz));
 }
 
@@ -186,7 +199,11 @@ void Sheet_StreamRead(benchmark::State& state) {
     writeData->setPlainText(fullWriteBox(kStreamWriteText));
     readLength->setText(QStringLiteral("FFF"));
     handlerFigure(
-        state, [button] { button->click(); }, item<QPlainTextEdit>(page, IDC_STREAM_READ_DATA),
+        state,
+        [writeData](bool odd) {
+            writeData->setPlainText(fullWriteBox(odd ? kStreamWriteTextOdd : kStreamWriteText));
+        },
+        [button] { button->click(); }, item<QPlainTextEdit>(page, IDC_STREAM_READ_DATA),
         bench::streamWireTime(k24C02, kStreamWrite, kLargestLength, bench::kWireClockHz));
 }
 

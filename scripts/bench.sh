@@ -33,6 +33,16 @@ QT_QPA_PLATFORM=offscreen "$bin/parvex_bench" \
     grep -v -e '^QStandardPaths' -e '_mean ' -e '_stddev ' -e '_cv '
 echo
 
+# The read figures once more on a private X server, drawn through xcb as on a desktop.
+if command -v xvfb-run >/dev/null; then
+    echo "Read figures under Xvfb (xcb):"
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$bin/parvex_bench" \
+        --benchmark_filter='^(Tabs|Sheet)_(Eeprom|Stream)Read' \
+        --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true 2>&1 |
+        grep -v -e '^QStandardPaths' -e '_mean ' -e '_stddev ' -e '_cv '
+    echo
+fi
+
 # Start-up: real processes on a private X server, the first window mapped.
 if [ ! -x "$bin/parvex_startup" ]; then
     echo "Start-up figure skipped: parvex_startup was not built (libxcb1-dev missing)"
