@@ -4,6 +4,7 @@
 
 #include "SimControl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,11 @@ std::string systemError(const std::string& what, const fs::path& path, int error
 }
 
 namespace {
+
+// Asked each time: a program may drop its privileges between two calls.
+uid_t effectiveUid() {
+    return ::geteuid();
+}
 
 std::string octalMode(mode_t mode) {
     char text[8];
@@ -67,41 +73,55 @@ void makePrivateFolder(const fs::path& dir) {
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0)
         throw SimError(systemError("Cannot create the folder", dir, errno));
-    if (st.st_uid != ::geteuid())
+    if (st.st_uid != effectiveUid())
         throw SimError(systemError("Cannot create the folder", dir, EPERM));
     if (!chmodDescriptor(fd.get(), 0700))
         throw SimError(systemError("Cannot make private the folder", dir, errno));
 }
 
-FileDescriptor openPrivateFolder(const fs::path& dir, const std::string& what) {
+namespace {
+
+[[noreturn]] void refuseOtherUser(const fs::path& dir, const std::string& what, uid_t owner) {
+    throw SimError(what + " " + dir.string() + " belongs to another user (uid " +
+                   std::to_string(owner) + ", you are uid " + std::to_string(effectiveUid()) +
+                   "): remove it, or name a folder of your own.");
+}
+
+} // namespace
+
+FileDescriptor openFolder(const fs::path& dir, const std::string& what) {
     FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        const int error = errno;
-        if (error == ENOENT)
-            return {};
-        struct stat st {};
-        if ((error == ELOOP || error == ENOTDIR) && ::lstat(dir.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode))
-                throw SimError(what + " " + dir.string() +
-                               " is a symbolic link, which is not followed: name the folder "
-                               "itself, or remove the link.");
+    if (fd)
+        return fd;
+    const int error = errno;
+    if (error == ENOENT)
+        return {};
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw SimError(what + " " + dir.string() +
+                           " is a symbolic link, which is not followed: name the folder "
+                           "itself, or remove the link.");
+        if (!S_ISDIR(st.st_mode))
             throw SimError(what + " " + dir.string() +
                            " is not a folder: remove it, or name another folder.");
-        }
-        throw SimError(systemError("Cannot open the folder", dir, error));
+        if (st.st_uid != effectiveUid())
+            refuseOtherUser(dir, what, st.st_uid);
     }
+    throw SimError(systemError("Cannot open the folder", dir, error));
+}
+
+struct stat checkPrivateFolder(int fd, const fs::path& dir, const std::string& what) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         throw SimError(systemError("Cannot open the folder", dir, errno));
-    if (st.st_uid != ::geteuid())
-        throw SimError(what + " " + dir.string() + " belongs to another user (uid " +
-                       std::to_string(st.st_uid) + ", you are uid " + std::to_string(::geteuid()) +
-                       "): remove it, or name a folder of your own.");
+    if (st.st_uid != effectiveUid())
+        refuseOtherUser(dir, what, st.st_uid);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw SimError(what + " " + dir.string() + " may be written by other users (mode " +
                        octalMode(st.st_mode) + "): run \"chmod 700 " + dir.string() +
                        "\", or name a folder of your own.");
-    return fd;
+    return st;
 }
 
 namespace {
@@ -153,7 +173,8 @@ bool lockWithin(int fd, std::chrono::milliseconds wait, std::string& holder) {
     return false;
 }
 
-FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& shown) {
+FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& shown,
+                               struct stat* status) {
     // Non-blocking: a FIFO planted in place of the file must not hang the caller before
     // fstat can tell it apart.
     FileDescriptor fd(
@@ -172,17 +193,28 @@ FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& s
         throw SimError(systemError("Cannot read", shown, errno));
     if (!S_ISREG(st.st_mode))
         throw SimError("Cannot read " + shown.string() + ": it is not a regular file.");
+    if (status)
+        *status = st;
     return fd;
 }
 
 std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,
                                                     const fs::path& shown) {
-    const FileDescriptor fd = openRegularFile(folderFd, name, shown);
+    struct stat st {};
+    const FileDescriptor fd = openRegularFile(folderFd, name, shown, &st);
     if (!fd)
         return std::nullopt;
-    std::vector<uint8_t> bytes(maxSize + 1);
+    // Room for what the file holds and one byte more, to see it end; grown up to the
+    // limit only while the file grows as it is read.
+    const size_t limit = maxSize + 1;
+    std::vector<uint8_t> bytes(std::min(static_cast<size_t>(st.st_size) + 1, limit));
     size_t done = 0;
-    while (done < bytes.size()) {
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() == limit)
+                break;
+            bytes.resize(std::min(2 * bytes.size(), limit));
+        }
         const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
@@ -191,6 +223,8 @@ std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* na
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
+        if (done < bytes.size())
+            break; // a regular file read short has ended
     }
     bytes.resize(done);
     return bytes;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -48,10 +49,13 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 void createParentFolders(const std::filesystem::path& dir);
 
 // Opens `dir` itself without following a link; an invalid descriptor when it does not
-// exist. Throws for a link, a non-folder, a folder of another user or one that group or
-// others may write to: `what` names the folder in the message ("The simulated adapter's
-// state folder").
-FileDescriptor openPrivateFolder(const std::filesystem::path& dir, const std::string& what);
+// exist. Throws for a link or a non-folder: `what` names the folder in the message ("The
+// simulated adapter's state folder").
+FileDescriptor openFolder(const std::filesystem::path& dir, const std::string& what);
+
+// The status of the folder open as `fd`; throws for a folder of another user or one that
+// group or others may write to, with the fix in the message.
+struct stat checkPrivateFolder(int fd, const std::filesystem::path& dir, const std::string& what);
 
 // Gives the folder just made mode 0700, whatever the umask made it; throws when it is
 // not a folder of this user's (any more).
@@ -63,8 +67,10 @@ bool lockWithin(int fd, std::chrono::milliseconds wait, std::string& holder);
 
 // Opens the regular file `name` in the folder for reading, without following a link and
 // without blocking on a FIFO or a device. An invalid descriptor when it does not exist;
-// throws when it is not a regular file or cannot be opened. `shown` is its path.
-FileDescriptor openRegularFile(int folderFd, const char* name, const std::filesystem::path& shown);
+// throws when it is not a regular file or cannot be opened. `shown` is its path; the
+// file's status goes to `status` when given.
+FileDescriptor openRegularFile(int folderFd, const char* name, const std::filesystem::path& shown,
+                               struct stat* status = nullptr);
 
 // The bytes of the regular file `name`, at most maxSize + 1 of them (so that a caller
 // sees a file that is too large), or nothing when it does not exist.

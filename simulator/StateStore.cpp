@@ -242,24 +242,25 @@ StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait
 
 // True once the folder is open, locked and complete; false to go round again.
 bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
-    folder_ = openPrivateFolder(dir_, folderWhat);
+    folder_ = openFolder(dir_, folderWhat);
     if (!folder_) {
         createParentFolders(dir_);
         createWhole(false);
         return false;
     }
+    // Checked once locked, with one fstat for all that is asked of it; a folder that
+    // fails the check is refused at once, whoever holds its lock.
     std::string holder;
-    if (!lockWithin(folder_.get(), lockWait, holder))
+    const bool locked = lockWithin(folder_.get(), lockWait, holder);
+    const struct stat st = checkPrivateFolder(folder_.get(), dir_, folderWhat);
+    if (!locked)
         throw SimError(std::string(folderWhat) + " " + dir_.string() + " has been locked by " +
                        (holder.empty() ? std::string("another process") : holder) +
                        " for more than " + std::to_string(lockWait.count() / 1000.0).substr(0, 3) +
                        " s: end that process, or try again later.");
-    // Locked, but is it still the folder of that name? One made empty by hand and filled
-    // by another process is replaced by a new one.
-    struct stat here {
-    }, named{};
-    if (::fstat(folder_.get(), &here) != 0 || ::lstat(dir_.c_str(), &named) != 0 ||
-        here.st_dev != named.st_dev || here.st_ino != named.st_ino) {
+    // Locked, but is it still the folder of that name? An empty one is replaced whole at
+    // first use by whoever locked it first, which leaves it with no name (no links).
+    if (st.st_nlink == 0) {
         folder_.reset();
         return false;
     }
@@ -290,9 +291,12 @@ class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& dir) {
         const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+        const std::string prefix = '.' + dir.filename().string() + ".new-";
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = parent / ("." + dir.filename().string() + ".new-" + std::to_string(random()));
+            std::string name = prefix;
+            name += std::to_string(random());
+            path_ = parent / name;
             if (::mkdir(path_.c_str(), 0700) == 0)
                 break;
             if (errno != EEXIST) {
@@ -408,8 +412,9 @@ void StateFolder::readChip(ChipImage& chip) const {
     ::clock_gettime(CLOCK_REALTIME, &now);
     const int64_t readStart = nanoseconds(now);
     FileDescriptor fd;
+    struct stat st {};
     try {
-        fd = openRegularFile(folder_.get(), "chip.bin", path);
+        fd = openRegularFile(folder_.get(), "chip.bin", path, &st);
     } catch (const SimError&) {
         chip.source.reset();
         throw;
@@ -418,11 +423,6 @@ void StateFolder::readChip(ChipImage& chip) const {
         chip.source.reset();
         throw SimError("The simulated adapter's chip image " + path.string() + " is missing." +
                        resetHint);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        chip.source.reset();
-        throw readError(errno);
     }
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     ChipSource found{path,
