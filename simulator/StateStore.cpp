@@ -500,6 +500,12 @@ int openVolatile(int folderFd, bool create) {
         ::close(fd);
         return -1;
     }
+    // 0600 whatever the umask made it: under umask 0777 it would be 0000, and no
+    // later open but root's could read it.
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

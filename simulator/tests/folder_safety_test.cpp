@@ -414,8 +414,13 @@ TEST_P(Umask, NewFolderIs0700AndItsFiles0600) {
         ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
         SimControl control;
         EXPECT_NO_THROW(control.status());
-        EXPECT_NO_THROW(control.unplug()); // files rewritten later too
+        EXPECT_NO_THROW(control.setSwitches(0x7E)); // files rewritten later too
         EXPECT_NO_THROW(control.setChipType(CORVANE_24C04));
+        // The library's own files too: a transfer writes the chip's volatile state.
+        EXPECT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+        uint8_t byte = 0;
+        EXPECT_NE(Corvane_ReadI2C(0, 0x50, 0, &byte), 0);
+        Corvane_CloseDevice(0);
     }
     ::umask(old);
     const fs::path folder = runtime / "corvanex-sim";
@@ -424,6 +429,7 @@ TEST_P(Umask, NewFolderIs0700AndItsFiles0600) {
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder / "state"), 0600u);
     EXPECT_EQ(modeOf(folder / "chip.bin"), 0600u);
+    EXPECT_EQ(modeOf(folder / "chip.volatile"), 0600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, Umask, ::testing::Values(0000, 0022, 0077, 0777),
