@@ -30,17 +30,7 @@ std::vector<uint8_t> readImageFile(const std::string& path, size_t capacity,
                                std::to_string(capacity) + " bytes.");
     // One byte more than the chip holds, to see a file that grew meanwhile.
     std::vector<uint8_t> bytes(capacity + 1);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw SimError(systemError("Cannot read", path, errno));
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    const size_t done = readFully(fd.get(), bytes.data(), bytes.size(), path);
     if (done != capacity)
         throw SimError("Cannot read " + path + ": it changed while it was read.");
     bytes.resize(capacity);

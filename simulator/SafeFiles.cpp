@@ -198,34 +198,32 @@ FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& s
     return fd;
 }
 
+size_t readFully(int fd, uint8_t* data, size_t size, const fs::path& shown) {
+    size_t done = 0;
+    while (done < size) {
+        const size_t asked = size - done;
+        const ssize_t n = ::read(fd, data + done, asked);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SimError(systemError("Cannot read", shown, errno));
+        done += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < asked)
+            break; // short: a regular file has ended
+    }
+    return done;
+}
+
 std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,
                                                     const fs::path& shown) {
     struct stat st {};
     const FileDescriptor fd = openRegularFile(folderFd, name, shown, &st);
     if (!fd)
         return std::nullopt;
-    // Room for what the file holds and one byte more, to see it end; grown up to the
-    // limit only while the file grows as it is read.
-    const size_t limit = maxSize + 1;
-    std::vector<uint8_t> bytes(std::min(static_cast<size_t>(st.st_size) + 1, limit));
-    size_t done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() == limit)
-                break;
-            bytes.resize(std::min(2 * bytes.size(), limit));
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw SimError(systemError("Cannot read", shown, errno));
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-        if (done < bytes.size())
-            break; // a regular file read short has ended
-    }
+    // Room for what the file holds and one byte more, to see it end; never more than the
+    // limit and one byte, which shows a file too large for its format.
+    std::vector<uint8_t> bytes(std::min(static_cast<size_t>(st.st_size), maxSize) + 1);
+    const size_t done = readFully(fd.get(), bytes.data(), bytes.size(), shown);
     bytes.resize(done);
     return bytes;
 }

@@ -72,6 +72,10 @@ bool lockWithin(int fd, std::chrono::milliseconds wait, std::string& holder);
 FileDescriptor openRegularFile(int folderFd, const char* name, const std::filesystem::path& shown,
                                struct stat* status = nullptr);
 
+// Reads a regular file until `size` bytes are in or it ends (a read comes back short);
+// the count read.
+size_t readFully(int fd, uint8_t* data, size_t size, const std::filesystem::path& shown);
+
 // The bytes of the regular file `name`, at most maxSize + 1 of them (so that a caller
 // sees a file that is too large), or nothing when it does not exist.
 std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,

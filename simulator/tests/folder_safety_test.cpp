@@ -371,7 +371,8 @@ TEST_P(HeldLock, WaitEndsNamingTheHolder) {
     ASSERT_GE(holder, 0);
     if (holder == 0) {
         StateFolder folder(dir_);
-        ::write(ready[1], "x", 1);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
         ::pause();
         ::_exit(0);
     }
