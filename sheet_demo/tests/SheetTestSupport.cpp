@@ -79,3 +79,24 @@ QString typeInto(QLineEdit* field, const QString& before, int cursor, const QStr
     }
     return field->text();
 }
+
+void addTypingColumns() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+}
+
+void checkTypingRow(const std::function<QLineEdit*(int)>& field) {
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QLineEdit* edit = field(id);
+    QVERIFY(edit);
+    QCOMPARE(typeInto(edit, before, cursor, typed, pasted), held);
+}

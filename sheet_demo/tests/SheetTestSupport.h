@@ -88,6 +88,12 @@ public:
 QString typeInto(QLineEdit* field, const QString& before, int cursor, const QString& typed,
                  const QString& pasted);
 
+// A table of typing into the fields: the field's number, the text before, the cursor,
+// what is typed, what is pasted, and the text the field then holds.
+void addTypingColumns();
+// Types the current row of such a table into field(id) and checks what it holds.
+void checkTypingRow(const std::function<QLineEdit*(int)>& field);
+
 // One box as the tests expect it.
 struct ExpectedBox {
     QString text;

@@ -94,12 +94,7 @@ void EeprPageTest::controlsOnFirstDisplay() {
 }
 
 void EeprPageTest::fieldLimitsCountBytes_data() {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("cursor");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("held");
+    addTypingColumns();
     // Start addresses hold 6 bytes, lengths 8; a Chinese character is two.
     QTest::newRow("write address: 中中中") << IDC_EEPR_WRITE_ADDR << "" << -1 << "中中中中"
                                            << ""
@@ -127,14 +122,8 @@ void EeprPageTest::fieldLimitsCountBytes_data() {
 
 // Typing and pasting into the real fields, key by key.
 void EeprPageTest::fieldLimitsCountBytes() {
-    QFETCH(int, id);
-    QFETCH(QString, before);
-    QFETCH(int, cursor);
-    QFETCH(QString, typed);
-    QFETCH(QString, pasted);
-    QFETCH(QString, held);
     EeprRig rig;
-    QCOMPARE(typeInto(rig.line(id), before, cursor, typed, pasted), held);
+    checkTypingRow([&rig](int id) { return rig.line(id); });
 }
 
 void EeprPageTest::typeNumbers_data() {

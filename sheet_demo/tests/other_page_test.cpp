@@ -69,12 +69,7 @@ void OtherPageTest::noControlsBeforeFirstDisplay() {
 }
 
 void OtherPageTest::fieldsHoldTwoBytes_data() {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("cursor");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("held");
+    addTypingColumns();
     // A Chinese character is two bytes of the code page: it fills a field alone.
     QTest::newRow("typing stops at 中") << IDC_DEV_ADDR << "" << -1 << "中5"
                                         << ""
@@ -101,14 +96,10 @@ void OtherPageTest::fieldsHoldTwoBytes_data() {
 
 // Typing and pasting into the real fields, key by key.
 void OtherPageTest::fieldsHoldTwoBytes() {
-    QFETCH(int, id);
-    QFETCH(QString, before);
-    QFETCH(int, cursor);
-    QFETCH(QString, typed);
-    QFETCH(QString, pasted);
-    QFETCH(QString, held);
     PageRig<COtherPage> rig;
-    QCOMPARE(typeInto(rig.item<QLineEdit>(id), before, cursor, typed, pasted), held);
+    checkTypingRow([&rig](int id) { return rig.item<QLineEdit>(id); });
+    if (QTest::currentTestFailed())
+        return;
     // What the field holds is what the handlers get.
     rig.item<QPushButton>(IDC_BYTE_READ)->click();
     QVERIFY(rig.log.boxes.empty() ||
