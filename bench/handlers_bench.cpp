@@ -86,7 +86,7 @@ void handlerFigure(benchmark::State& state, Aim aim, Click click, const QPlainTe
     click();
     QCoreApplication::processEvents();
     bench::takeBoxes();
-    std::vector<double> clicks;
+    std::vector<double> clicks, handlerTimes;
     bool odd = false;
     for (auto _ : state) {
         odd = !odd;
@@ -94,8 +94,10 @@ void handlerFigure(benchmark::State& state, Aim aim, Click click, const QPlainTe
         idle(pause);
         const auto start = Clock::now();
         click();
+        const auto mid = Clock::now();
         // Layout and paint of the new text: it is shown only then.
         QCoreApplication::processEvents();
+        handlerTimes.push_back(std::chrono::duration<double>(mid - start).count());
         const double taken = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(taken);
         clicks.push_back(taken);
@@ -115,6 +117,7 @@ void handlerFigure(benchmark::State& state, Aim aim, Click click, const QPlainTe
     state.counters["median_ms"] = median * 1e3;
     state.counters["p10_ms"] = quantile(clicks, 0.1) * 1e3;
     state.counters["p90_ms"] = quantile(clicks, 0.9) * 1e3;
+    state.counters["handler_ms"] = quantile(handlerTimes, 0.5) * 1e3;
     state.counters["wire_pct"] = 100.0 * median / wireSeconds;
 }
 

@@ -31,6 +31,10 @@ QList<int> layoutLines(const QPlainTextEdit* box) {
     return lines;
 }
 
+bool laidOut(const QPlainTextEdit* box) {
+    return box->document()->firstBlock().layout()->lineCount() > 0;
+}
+
 } // namespace
 
 class LongTextBoxTest : public QObject {
@@ -42,7 +46,11 @@ class LongTextBoxTest : public QObject {
     QPlainTextEdit* plain_ = nullptr;
     QPlainTextEdit* box_ = nullptr;
 
+    // What the box shows first (drawn from the start of a long text alone), then, once
+    // the rest is laid out, everything else.
     void compareBoxes() {
+        QCOMPARE(box_->viewport()->grab().toImage(), plain_->viewport()->grab().toImage());
+        QTRY_VERIFY(laidOut(box_));
         QCOMPARE(box_->toPlainText(), plain_->toPlainText());
         QCOMPARE(box_->textCursor().position(), plain_->textCursor().position());
         QCOMPARE(box_->document()->isUndoAvailable(), plain_->document()->isUndoAvailable());
