@@ -47,7 +47,9 @@ public:
         rest_.setSingleShot(true);
         rest_.setInterval(kRestAfter);
         QObject::connect(&rest_, &QTimer::timeout, this, [this] { layOutRest(); });
-        box->viewport()->installEventFilter(this);
+        for (QObject* watched : std::initializer_list<QObject*>{
+                 box, box->viewport(), box->verticalScrollBar(), box->horizontalScrollBar()})
+            watched->installEventFilter(this);
     }
 
     void setText(const QString& text);
@@ -135,8 +137,13 @@ void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     const bool sameBlocks = doc->blockCount() == blockCount_;
     // A long text set in place of one paragraph waits to be laid out. Its scroll bars
     // stay as they were until then, as they do when the base class waits for a paint.
+    // A box that does not wrap, or whose scroll bar may come with the text, would show
+    // other lines once it is all laid out: those are laid out as usual.
     deferred_ = settingText_ && sameBlocks && doc->blockCount() == 1 &&
-                doc->firstBlock().length() > kLongParagraph;
+                doc->firstBlock().length() > kLongParagraph &&
+                doc->defaultTextOption().wrapMode() != QTextOption::NoWrap &&
+                (box_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+                 box_->verticalScrollBar()->isVisible());
     if (deferred_) {
         rest_.start();
         first.clearLayout();
@@ -168,10 +175,30 @@ void LazyLayout::layOutRest() {
 }
 
 bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (deferred_ && event->type() == QEvent::Paint && watched == box_->viewport()) {
-        if (paintStart(static_cast<const QPaintEvent&>(*event)))
+    if (!deferred_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (watched == box_->viewport() && paintStart(static_cast<const QPaintEvent&>(*event)))
             return true;
         layOutRest(); // and the box paints as it always does
+        break;
+    // The user's hand on the box or its scroll bars: a scroll must find the whole range,
+    // a key or a click the lines.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        layOutRest();
+        break;
+    default:
+        break;
     }
     return false;
 }

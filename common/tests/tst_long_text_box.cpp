@@ -3,9 +3,11 @@
 // cursor, undo state, lines and pixels after each way their text changes.
 #include "LongTextBox.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -132,6 +134,121 @@ private slots:
         LongTextBox::setText(box_, text);
         QCoreApplication::processEvents();
         QCOMPARE(box_->toPlainText(), text);
+        compareBoxes();
+    }
+
+    // A long read is drawn before the box lays it out: from a layout of its start alone,
+    // which must give the very pixels of the whole layout, whatever the box's size, font
+    // and text. A box that does not wrap lays its text out as usual.
+    void longTextIsDrawnBeforeItIsLaidOut_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        const QString read = readText();
+        QTest::newRow("as the programs") << QSize(313, 68) << 12 << read << true;
+        QTest::newRow("wide and tall") << QSize(330, 136) << 12 << read << true;
+        QTest::newRow("narrow") << QSize(90, 68) << 12 << read << true;
+        QTest::newRow("larger font") << QSize(313, 68) << 17 << read << true;
+        QTest::newRow("Chinese and long words")
+            << QSize(313, 68) << 12
+            << QStringLiteral("读取的数据 ") + QString(300, u'A') + u' ' + read << true;
+        QTest::newRow("narrow characters")
+            << QSize(313, 68) << 12 << QStringLiteral("il. ").repeated(400) + read << true;
+        QTest::newRow("just long enough") << QSize(313, 68) << 12 << read.left(1030) << true;
+        QTest::newRow("no wrap") << QSize(313, 68) << 12 << read << false;
+    }
+    void longTextIsDrawnBeforeItIsLaidOut() {
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFont font = window_->font();
+        font.setPixelSize(pixelSize);
+        window_->setFont(font);
+        plain_->setFont(box_->font());
+        for (QPlainTextEdit* b : {plain_, box_}) {
+            b->resize(size);
+            b->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        }
+        QCoreApplication::processEvents();
+
+        plain_->setPlainText(text);
+        LongTextBox::setText(box_, text);
+        QCOMPARE(laidOut(box_), !wrap);
+        QCOMPARE(box_->toPlainText(), text);
+        QCOMPARE(box_->textCursor().position(), 0);
+        QCOMPARE(box_->viewport()->grab().toImage(), plain_->viewport()->grab().toImage());
+        QCOMPARE(laidOut(box_), !wrap);
+        compareBoxes();
+    }
+
+    // Whatever needs the lines of a long read right after it was set, before the box
+    // laid it out, finds them: keys, the mouse, the wheel, typing, a resize.
+    void deferredLinesAreThereWhenAsked_data() {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"Ctrl+End", "Page Down", "Down", "click", "wheel",
+                                   "scroll bar wheel", "typing", "resize", "grow the font"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void deferredLinesAreThereWhenAsked() {
+        QFETCH(QString, action);
+        const auto act = [&action](QPlainTextEdit* b) {
+            const QPoint inText(150, 30);
+            if (action == u"Ctrl+End") {
+                QTest::keyClick(b, Qt::Key_End, Qt::ControlModifier);
+            } else if (action == u"Page Down") {
+                QTest::keyClick(b, Qt::Key_PageDown);
+            } else if (action == u"Down") {
+                QTest::keyClick(b, Qt::Key_Down);
+            } else if (action == u"click") {
+                QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, inText);
+            } else if (action.endsWith(u"wheel")) {
+                QWidget* target = action == u"wheel"
+                                      ? b->viewport()
+                                      : static_cast<QWidget*>(b->verticalScrollBar());
+                QWheelEvent wheel(inText, b->viewport()->mapToGlobal(inText), QPoint(),
+                                  QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
+                QApplication::sendEvent(target, &wheel);
+            } else if (action == u"typing") {
+                QTest::keyClicks(b, QStringLiteral("AB "));
+            } else if (action == u"resize") {
+                b->resize(250, 90);
+            } else {
+                QFont larger = b->font();
+                larger.setPixelSize(15);
+                b->setFont(larger);
+            }
+        };
+        plain_->setPlainText(readText());
+        LongTextBox::setText(box_, readText());
+        act(plain_);
+        act(box_);
+        QCOMPARE(box_->textCursor().position(), plain_->textCursor().position());
+        QCOMPARE(box_->verticalScrollBar()->value(), plain_->verticalScrollBar()->value());
+        QCOMPARE(box_->toPlainText(), plain_->toPlainText());
+        compareBoxes();
+    }
+
+    // With the focus, the box draws its cursor, so it lays the text out to draw it; and
+    // texts set one over another before any was laid out end as the last one.
+    void focusedBoxAndTextsInARow() {
+        box_->setFocusPolicy(Qt::StrongFocus);
+        box_->setFocus();
+        QTRY_VERIFY(box_->hasFocus());
+        LongTextBox::setText(box_, readText());
+        QVERIFY(!laidOut(box_));
+        box_->viewport()->grab();
+        QVERIFY(laidOut(box_));
+        box_->clearFocus();
+
+        const QString other = QString(readText()).replace(0, 5, QStringLiteral("77 88"));
+        for (const QString& text : {readText(), other, QStringLiteral("01 02"), other}) {
+            plain_->setPlainText(text);
+            LongTextBox::setText(box_, text);
+        }
+        QCoreApplication::processEvents();
         compareBoxes();
     }
 
