@@ -67,6 +67,14 @@ size_t gbkLength(unsigned char lead, size_t left) {
     return lead >= 0x81 && left >= 2 ? 2 : 1;
 }
 
+// GBK, like UTF-8, keeps the ASCII bytes as they are: a text of them alone, such as the
+// hex digits of every transfer, needs no conversion (each iconv_open costs more than
+// the whole text).
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 QString AnsiCodePageProblem(const char* codePage) {
@@ -87,11 +95,15 @@ QString AnsiCodePageProblem(const char* codePage) {
 
 std::string ToAnsi(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    return convert(kAnsiCodePage, "UTF-8", std::string_view(utf8.constData(), utf8.size()),
-                   utf8Length);
+    const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (isAscii(bytes))
+        return std::string(bytes);
+    return convert(kAnsiCodePage, "UTF-8", bytes, utf8Length);
 }
 
 QString FromAnsi(std::string_view bytes) {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const std::string utf8 = convert("UTF-8", kAnsiCodePage, bytes, gbkLength);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

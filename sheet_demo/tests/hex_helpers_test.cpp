@@ -222,6 +222,23 @@ TEST(AnsiText, RoundTrips) {
     EXPECT_EQ(FromAnsi("A\xFF"), QStringLiteral("A?"));
 }
 
+// Every ASCII byte, control characters and DEL included, is the same in both encodings;
+// one character beyond them in a long text still goes through the code page.
+TEST(AnsiText, AsciiIsTheSameInBothAndTheRestIsConverted) {
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
+    const QString text = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    EXPECT_EQ(ToAnsi(text), ascii);
+    EXPECT_EQ(FromAnsi(ascii), text);
+
+    const std::string hex(8190, 'A');
+    EXPECT_EQ(ToAnsi(QString::fromLatin1(hex.data(), qsizetype(hex.size())) + u'中'),
+              hex + "\xD6\xD0");
+    EXPECT_EQ(FromAnsi(hex + "\xD6\xD0"),
+              QString::fromLatin1(hex.data(), qsizetype(hex.size())) + u'中');
+}
+
 TEST(AnsiText, CodePageOfTheFieldsIsThere) {
     EXPECT_EQ(AnsiCodePageProblem(), QString());
 }
