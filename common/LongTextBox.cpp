@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -47,12 +48,18 @@ public:
         rest_.setSingleShot(true);
         rest_.setInterval(kRestAfter);
         QObject::connect(&rest_, &QTimer::timeout, this, [this] { layOutRest(); });
+        QObject::connect(doc, &QTextDocument::contentsChange, this, [this] {
+            if (!settingText_)
+                textSetValid_ = false;
+        });
         for (QObject* watched : std::initializer_list<QObject*>{
                  box, box->viewport(), box->verticalScrollBar(), box->horizontalScrollBar()})
             watched->installEventFilter(this);
     }
 
     void setText(const QString& text);
+    // The text setText last set while nothing else changed the document since.
+    const QString* textSet() const { return textSetValid_ ? &textSet_ : nullptr; }
 
     QRectF blockBoundingRect(const QTextBlock& block) const override {
         if (deferred_ && block == document()->firstBlock()) {
@@ -86,6 +93,8 @@ private:
     int blockCount_ = -1;      // as the base class last saw it
     bool settingText_ = false; // inside setText
     bool deferred_ = false;    // the one paragraph is drawn from its start until laid out
+    QString textSet_;
+    bool textSetValid_ = false;
 };
 
 void LazyLayout::setText(const QString& text) {
@@ -123,6 +132,16 @@ void LazyLayout::setText(const QString& text) {
     if (wasEmpty)
         box_->setTextCursor(QTextCursor(doc));
     settingText_ = false;
+    // The document gives back what it was given, unless a line break or a character it
+    // turns into something else (a no-break space, a separator) is in it.
+    textSetValid_ = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::Nbsp || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    });
+    if (textSetValid_)
+        textSet_ = text;
+    else
+        textSet_.clear();
 }
 
 void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -292,6 +311,13 @@ void prepare(QPlainTextEdit* box) {
     // The box takes over wrap settings, undo and read-only state; it deletes its own
     // document, which it is the parent of.
     box->setDocument(doc);
+}
+
+QString text(const QPlainTextEdit* box) {
+    if (const auto* layout = dynamic_cast<const LazyLayout*>(box->document()->documentLayout()))
+        if (const QString* set = layout->textSet())
+            return *set;
+    return box->toPlainText();
 }
 
 void setText(QPlainTextEdit* box, const QString& text) {

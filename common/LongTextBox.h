@@ -19,4 +19,8 @@ void prepare(QPlainTextEdit* box);
 // modified), in a single edit, so that a prepared box lays the new text out only once.
 void setText(QPlainTextEdit* box, const QString& text);
 
+// What QPlainTextEdit::toPlainText gives; while the box still holds the text setText
+// gave it, that text itself, without reading the whole document again.
+QString text(const QPlainTextEdit* box);
+
 } // namespace LongTextBox

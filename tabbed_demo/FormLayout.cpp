@@ -125,8 +125,11 @@ QRadioButton* option(QWidget* parent, const QString& name, const QString& captio
 }
 
 QString boxText(const QPlainTextEdit* box) {
-    QString text = box->toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
+    QString text = LongTextBox::text(box);
+    // The usual text, hex digits on one line, has no break to turn; looking for one is
+    // much quicker than the replacing.
+    if (text.contains(u'\n'))
+        text.replace(u'\n', QStringLiteral("\r\n"));
     return text;
 }
 

@@ -252,6 +252,38 @@ private slots:
         compareBoxes();
     }
 
+    // The text given back without reading the document is the document's text, through
+    // every way it changes after a read.
+    void textIsWhatTheBoxHolds() {
+        const auto same = [this](const char* after) {
+            const QString text = LongTextBox::text(box_);
+            if (text != box_->toPlainText())
+                QFAIL(qPrintable(QStringLiteral("after %1: %2 characters where the box has %3")
+                                     .arg(QLatin1String(after))
+                                     .arg(text.size())
+                                     .arg(box_->toPlainText().size())));
+        };
+        same("nothing");
+        LongTextBox::setText(box_, readText());
+        same("a read");
+        QTest::keyClicks(box_, QStringLiteral("AB"));
+        same("typing");
+        box_->undo();
+        same("undo");
+        LongTextBox::setText(box_, readText());
+        box_->setPlainText(QStringLiteral("12 34"));
+        same("setPlainText");
+        LongTextBox::setText(box_, QStringLiteral("A1\r\nB2\rC3\u00A0\u2028D4"));
+        same("line breaks and a no-break space");
+        LongTextBox::setText(box_, readText());
+        QTextCursor c(box_->document());
+        c.insertText(QStringLiteral("FF "));
+        same("an edit through a cursor");
+        LongTextBox::setText(box_, readText());
+        box_->clear();
+        same("clear");
+    }
+
     // Typing into a long line, and breaking it into paragraphs, lays the box out as a
     // plain box, as does undoing it all.
     void editsAfterARead() {
