@@ -50,7 +50,7 @@ public:
         QObject::connect(&rest_, &QTimer::timeout, this, [this] { layOutRest(); });
         QObject::connect(doc, &QTextDocument::contentsChange, this, [this] {
             if (!settingText_)
-                textSetValid_ = false;
+                textKnown_ = false;
         });
         for (QObject* watched : std::initializer_list<QObject*>{
                  box, box->viewport(), box->verticalScrollBar(), box->horizontalScrollBar()})
@@ -58,8 +58,15 @@ public:
     }
 
     void setText(const QString& text);
-    // The text setText last set while nothing else changed the document since.
-    const QString* textSet() const { return textSetValid_ ? &textSet_ : nullptr; }
+    // The document's plain text, read again only after it changed: the programs read
+    // every box at each click, and a long text costs a copy and a pass to read.
+    QString plainText() const {
+        if (!textKnown_) {
+            text_ = document()->toPlainText();
+            textKnown_ = true;
+        }
+        return text_;
+    }
 
     QRectF blockBoundingRect(const QTextBlock& block) const override {
         if (deferred_ && block == document()->firstBlock()) {
@@ -93,8 +100,8 @@ private:
     int blockCount_ = -1;      // as the base class last saw it
     bool settingText_ = false; // inside setText
     bool deferred_ = false;    // the one paragraph is drawn from its start until laid out
-    QString textSet_;
-    bool textSetValid_ = false;
+    mutable QString text_;     // the document's plain text when textKnown_
+    mutable bool textKnown_ = false;
 };
 
 void LazyLayout::setText(const QString& text) {
@@ -134,14 +141,11 @@ void LazyLayout::setText(const QString& text) {
     settingText_ = false;
     // The document gives back what it was given, unless a line break or a character it
     // turns into something else (a no-break space, a separator) is in it.
-    textSetValid_ = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+    textKnown_ = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         return c == u'\n' || c == u'\r' || c == QChar::Nbsp || c == QChar::LineSeparator ||
                c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
     });
-    if (textSetValid_)
-        textSet_ = text;
-    else
-        textSet_.clear();
+    text_ = textKnown_ ? text : QString();
 }
 
 void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -252,6 +256,7 @@ bool LazyLayout::paintStart(const QPaintEvent& event) {
     for (;;) {
         QTextLayout start(text.left(length), font, paintDevice());
         start.setTextOption(option);
+        start.setCacheEnabled(true); // the glyphs of the layout serve the drawing
         start.beginLayout();
         qreal y = 0;
         int inView = 0;
@@ -315,8 +320,7 @@ void prepare(QPlainTextEdit* box) {
 
 QString text(const QPlainTextEdit* box) {
     if (const auto* layout = dynamic_cast<const LazyLayout*>(box->document()->documentLayout()))
-        if (const QString* set = layout->textSet())
-            return *set;
+        return layout->plainText();
     return box->toPlainText();
 }
 

@@ -19,8 +19,8 @@ void prepare(QPlainTextEdit* box);
 // modified), in a single edit, so that a prepared box lays the new text out only once.
 void setText(QPlainTextEdit* box, const QString& text);
 
-// What QPlainTextEdit::toPlainText gives; while the box still holds the text setText
-// gave it, that text itself, without reading the whole document again.
+// What QPlainTextEdit::toPlainText gives, read from the document only when it changed
+// since the last call (or since setText gave it a text, which is then that text itself).
 QString text(const QPlainTextEdit* box);
 
 } // namespace LongTextBox
