@@ -249,7 +249,9 @@ bool LazyLayout::paintStart(const QPaintEvent& event) {
     const QFontMetricsF metrics(font);
     const int linesInView = int(std::ceil(viewport->height() / metrics.lineSpacing())) + 2;
     const int perLine = int(std::ceil(width / std::max(metrics.averageCharWidth(), qreal(1))));
-    qsizetype length = std::min<qsizetype>(text.size(), qsizetype(linesInView) * 2 * perLine);
+    // A little more than the lines in view hold, at the font's average width; a text of
+    // narrower characters takes another try with twice as much.
+    qsizetype length = std::min<qsizetype>(text.size(), qsizetype(linesInView) * perLine * 3 / 2);
 
     // Lines are taken from the start only when their breaks cannot depend on the part not
     // laid out: when a line ends, with room to spare, before the laid-out part does.
@@ -268,7 +270,7 @@ bool LazyLayout::paintStart(const QPaintEvent& event) {
             y += line.height();
             if (line.leading() < 0)
                 y += std::ceil(line.leading());
-            if (line.y() <= viewport->height()) {
+            if (margin + line.y() < viewport->height()) {
                 ++inView;
             } else if (line.textStart() + line.textLength() + kBreakContext <= length) {
                 settled = true;
