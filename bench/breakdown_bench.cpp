@@ -16,6 +16,7 @@
 #include "StateStore.h"
 #include "resource.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include <array>
 
 using bench::kLargestLength;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,31 +93,57 @@ QString shownText() {
     return text;
 }
 
-// The tabbed demo's field: the text set, and with `paint` also laid out and painted.
-void Parts_Tabs_Show(benchmark::State& state, bool paint) {
-    frmMain& form = bench::tabsForm();
-    form.SSTab1->setCurrentIndex(3);
-    QPlainTextEdit* field = form.eepromTab->RdDataBuf;
-    const QString text = shownText();
+// What showing a read costs, step by step: the text set into the field; set and drawn,
+// the click's share; and, timed alone, the rest of its lines laid out and drawn, which
+// the field does a frame after the click.
+enum class Show { Set, SetAndPaint, RestLater };
+
+// Two reads in turn, so that each showing shows a text other than the one before, as
+// each click of the read figures does.
+template <class Set>
+void showParts(benchmark::State& state, Show part, QPlainTextEdit* field, Set set) {
+    const std::array<QString, 2> texts = {shownText(),
+                                          QString(shownText()).replace(0, 2, u"5A"_qs)};
     QCoreApplication::processEvents();
+    bool odd = false;
     for (auto _ : state) {
-        FormLayout::setBoxText(field, text);
-        if (paint)
+        odd = !odd;
+        if (part == Show::RestLater) {
+            state.PauseTiming();
+            set(texts[odd]);
             QCoreApplication::processEvents();
+            state.ResumeTiming();
+            // Anything that asks for the lines lays the rest out at once, as the timer does.
+            benchmark::DoNotOptimize(field->document()->documentLayout()->documentSize());
+            QCoreApplication::processEvents();
+        } else {
+            set(texts[odd]);
+            if (part == Show::SetAndPaint)
+                QCoreApplication::processEvents();
+        }
     }
 }
 
-// The property-sheet demo's page: members to controls, and with `paint` the new text
-// laid out and painted.
-void Parts_Sheet_Show(benchmark::State& state, bool paint) {
+void Parts_Tabs_Show(benchmark::State& state, Show part) {
+    frmMain& form = bench::tabsForm();
+    form.SSTab1->setCurrentIndex(3);
+    QPlainTextEdit* field = form.eepromTab->RdDataBuf;
+    showParts(state, part, field,
+              [field](const QString& text) { FormLayout::setBoxText(field, text); });
+}
+
+// The property-sheet demo's page: members to controls.
+void Parts_Sheet_Show(benchmark::State& state, Show part) {
     bench::makeSheetPages();
-    g_pageEepr.m_strReadData = shownText();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        g_pageEepr.UpdateData(FALSE);
-        if (paint)
-            QCoreApplication::processEvents();
+    auto* field = bench::item<QPlainTextEdit>(g_pageEepr, IDC_EEPR_READ_DATA);
+    if (!field) {
+        bench::fail(state, "the EEPROM page lacks its read field");
+        return;
     }
+    showParts(state, part, field, [](const QString& text) {
+        g_pageEepr.m_strReadData = text;
+        g_pageEepr.UpdateData(FALSE);
+    });
 }
 
 // The property-sheet demo's page: controls to members, as each click starts.
@@ -137,8 +165,11 @@ BENCHMARK_CAPTURE(Parts_Sim_ReadChip, 24C4096, k24C4096)->Unit(benchmark::kMicro
 BENCHMARK_CAPTURE(Parts_Sim_ReadChip, 24C02, k24C02)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Parts_Tabs_Text)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Parts_Sheet_Text)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Parts_Tabs_Show, set_text, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Parts_Tabs_Show, set_and_paint, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Parts_Sheet_Show, set_text, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Parts_Sheet_Show, set_and_paint, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Show, set_text, Show::Set)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Show, set_and_paint, Show::SetAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Tabs_Show, rest_later, Show::RestLater)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Show, set_text, Show::Set)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Show, set_and_paint, Show::SetAndPaint)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Parts_Sheet_Show, rest_later, Show::RestLater)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Parts_Sheet_Fetch)->Unit(benchmark::kMicrosecond);
