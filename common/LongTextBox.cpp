@@ -198,7 +198,8 @@ void LazyLayout::layOutRest() {
 }
 
 bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (!deferred_)
+    // Only while the box still shows this document.
+    if (!deferred_ || box_->document() != document())
         return false;
     switch (event->type()) {
     case QEvent::Paint:
@@ -292,9 +293,7 @@ bool LazyLayout::paintStart(const QPaintEvent& event) {
                 start.lineAt(i).draw(&painter, offset);
             return true;
         }
-        if (length == text.size())
-            return false;
-        length = std::min(text.size(), 2 * length);
+        length = std::min(text.size(), 2 * length); // the whole text, at worst, settles it
     }
 }
 
