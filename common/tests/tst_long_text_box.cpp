@@ -221,8 +221,14 @@ private slots:
                 b->setFont(larger);
             }
         };
+        // Over an earlier read, laid out, as a second click of Read finds the box.
+        const QString earlier = QString(readText()).replace(0, 2, QStringLiteral("EE"));
+        plain_->setPlainText(earlier);
+        LongTextBox::setText(box_, earlier);
+        QTRY_VERIFY(laidOut(box_));
         plain_->setPlainText(readText());
         LongTextBox::setText(box_, readText());
+        QVERIFY(!laidOut(box_));
         act(plain_);
         act(box_);
         QCOMPARE(box_->textCursor().position(), plain_->textCursor().position());
