@@ -52,9 +52,6 @@ public:
             if (!settingText_)
                 textKnown_ = false;
         });
-        for (QObject* watched : std::initializer_list<QObject*>{
-                 box, box->viewport(), box->verticalScrollBar(), box->horizontalScrollBar()})
-            watched->installEventFilter(this);
     }
 
     void setText(const QString& text);
@@ -92,6 +89,7 @@ protected:
 
 private:
     qreal lineSpacing() const { return QFontMetricsF(document()->defaultFont()).lineSpacing(); }
+    void setDeferred(bool deferred);
     void layOutRest();
     bool paintStart(const QPaintEvent& event);
 
@@ -162,18 +160,16 @@ void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     // stay as they were until then, as they do when the base class waits for a paint.
     // A box that does not wrap, or whose scroll bar may come with the text, would show
     // other lines once it is all laid out: those are laid out as usual.
-    deferred_ = settingText_ && sameBlocks && doc->blockCount() == 1 &&
+    setDeferred(settingText_ && sameBlocks && doc->blockCount() == 1 &&
                 doc->firstBlock().length() > kLongParagraph &&
                 doc->defaultTextOption().wrapMode() != QTextOption::NoWrap &&
                 (box_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
-                 box_->verticalScrollBar()->isVisible());
+                 box_->verticalScrollBar()->isVisible()));
     if (deferred_) {
-        rest_.start();
         first.clearLayout();
         emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
         return;
     }
-    rest_.stop();
     // The base class's own count of paragraphs is right only when no paragraph came
     // or went; otherwise it must see the change itself.
     if (first.isValid() && first == last && first.isVisible() && sameBlocks) {
@@ -188,8 +184,7 @@ void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
 void LazyLayout::layOutRest() {
     if (!deferred_)
         return;
-    deferred_ = false;
-    rest_.stop();
+    setDeferred(false);
     QPlainTextDocumentLayout::blockBoundingRect(document()->firstBlock());
     // The scroll bars were last set for the old text, whose lines may have numbered the
     // same; and the lines now laid out are drawn over those drawn from the start.
@@ -197,12 +192,32 @@ void LazyLayout::layOutRest() {
     emit update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
 }
 
+// While a text waits, the box, its viewport and its scroll bars are watched: for the
+// first paint, and for the user's hand, before which the rest is laid out.
+void LazyLayout::setDeferred(bool deferred) {
+    if (deferred)
+        rest_.start(); // a frame after the newest text
+    else
+        rest_.stop();
+    if (deferred == deferred_)
+        return;
+    deferred_ = deferred;
+    for (QObject* watched : std::initializer_list<QObject*>{
+             box_, box_->viewport(), box_->verticalScrollBar(), box_->horizontalScrollBar()}) {
+        if (deferred)
+            watched->installEventFilter(this);
+        else
+            watched->removeEventFilter(this);
+    }
+}
+
 bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
-    // Only while the box still shows this document.
-    if (!deferred_ || box_->document() != document())
-        return false;
+    // Only the events below touch the box, and only while it shows this document: others
+    // come even while the box is being destroyed, when it is a box no more.
     switch (event->type()) {
     case QEvent::Paint:
+        if (!deferred_ || box_->document() != document())
+            return false;
         if (watched == box_->viewport() && paintStart(static_cast<const QPaintEvent&>(*event)))
             return true;
         layOutRest(); // and the box paints as it always does
@@ -219,7 +234,8 @@ bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::InputMethod:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        layOutRest();
+        if (deferred_ && box_->document() == document())
+            layOutRest();
         break;
     default:
         break;

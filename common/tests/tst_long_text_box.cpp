@@ -86,8 +86,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
     void cleanup() {
-        delete window_;
+        delete window_; // deletes both boxes, if a test did not
         window_ = nullptr;
+        plain_ = box_ = nullptr;
     }
 
     void preparedBoxKeepsItsSettingsAndTakesTheWindowFont() {
@@ -288,6 +289,25 @@ private slots:
         LongTextBox::setText(box_, readText());
         box_->clear();
         same("clear");
+    }
+
+    // A box destroyed, or its window closed, while its text still waits to be laid out:
+    // nothing of it is touched once it is going (the sanitizer run checks the calls).
+    void boxDestroyedWhileItsTextWaits() {
+        LongTextBox::setText(box_, readText());
+        QVERIFY(!laidOut(box_));
+        delete box_;
+        box_ = nullptr;
+        auto* other = new QPlainTextEdit(window_);
+        other->setGeometry(340, 0, 313, 68);
+        other->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        LongTextBox::prepare(other);
+        other->show();
+        LongTextBox::setText(other, readText());
+        QVERIFY(!laidOut(other));
+        delete window_;
+        window_ = nullptr;
+        QTest::qWait(50); // past the frame after which the rest would be laid out
     }
 
     // Typing into a long line, and breaking it into paragraphs, lays the box out as a
