@@ -3,6 +3,7 @@
 #include "PropertyPage.h"
 
 #include "AnsiText.h"
+#include "LineEnds.h"
 #include "LongTextBox.h"
 
 #include <QLineEdit>
@@ -69,16 +70,9 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value) {
             edit->setText(value);
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(control)) {
         if (pDX->m_bSaveAndValidate) {
-            // The usual text here, hex digits on one line, has no break to turn (and the
-            // search for one is much quicker than the replacing).
-            value = LongTextBox::text(multi);
-            if (value.contains(QLatin1Char('\n')))
-                value.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            value = LineEnds::toCrLf(LongTextBox::text(multi));
         } else {
-            // Bytes read, the usual long text here, have no line break to turn back.
-            QString text = value;
-            if (text.contains(QLatin1Char('\r')))
-                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            const QString text = LineEnds::fromCrLf(value);
             if (LongTextBox::text(multi) != text)
                 LongTextBox::setText(multi, text);
         }

@@ -2,6 +2,7 @@
 // Builders of the form's controls at their design places.
 #include "FormLayout.h"
 
+#include "LineEnds.h"
 #include "LongTextBox.h"
 
 #include <QCheckBox>
@@ -125,20 +126,11 @@ QRadioButton* option(QWidget* parent, const QString& name, const QString& captio
 }
 
 QString boxText(const QPlainTextEdit* box) {
-    QString text = LongTextBox::text(box);
-    // The usual text, hex digits on one line, has no break to turn; looking for one is
-    // much quicker than the replacing.
-    if (text.contains(u'\n'))
-        text.replace(u'\n', QStringLiteral("\r\n"));
-    return text;
+    return LineEnds::toCrLf(LongTextBox::text(box));
 }
 
 void setBoxText(QPlainTextEdit* box, const QString& text) {
-    // The bytes read, the usual long text here, have no line break to turn back.
-    QString plain = text;
-    if (plain.contains(u'\r'))
-        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    LongTextBox::setText(box, plain);
+    LongTextBox::setText(box, LineEnds::fromCrLf(text));
 }
 
 QString arrayName(const QString& name, int index) {
