@@ -102,8 +102,8 @@ enum class Show { Set, SetAndPaint, RestLater };
 // each click of the read figures does.
 template <class Set>
 void showParts(benchmark::State& state, Show part, QPlainTextEdit* field, Set set) {
-    const std::array<QString, 2> texts = {shownText(),
-                                          QString(shownText()).replace(0, 2, u"5A"_qs)};
+    const QString text = shownText();
+    const std::array<QString, 2> texts = {text, QString(text).replace(0, 2, u"5A"_qs)};
     QCoreApplication::processEvents();
     bool odd = false;
     for (auto _ : state) {

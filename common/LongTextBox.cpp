@@ -90,6 +90,8 @@ protected:
 private:
     qreal lineSpacing() const { return QFontMetricsF(document()->defaultFont()).lineSpacing(); }
     void setDeferred(bool deferred);
+    // A text waits in the box, which still shows this document.
+    bool waitsInBox() const { return deferred_ && box_->document() == document(); }
     void layOutRest();
     bool paintStart(const QPaintEvent& event);
 
@@ -165,16 +167,11 @@ void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
                 doc->defaultTextOption().wrapMode() != QTextOption::NoWrap &&
                 (box_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
                  box_->verticalScrollBar()->isVisible()));
-    if (deferred_) {
-        first.clearLayout();
-        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
-        return;
-    }
     // The base class's own count of paragraphs is right only when no paragraph came
     // or went; otherwise it must see the change itself.
-    if (first.isValid() && first == last && first.isVisible() && sameBlocks) {
+    if (deferred_ || (first.isValid() && first == last && first.isVisible() && sameBlocks)) {
         first.clearLayout();
-        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+        requestUpdate();
         return;
     }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
@@ -189,7 +186,7 @@ void LazyLayout::layOutRest() {
     // The scroll bars were last set for the old text, whose lines may have numbered the
     // same; and the lines now laid out are drawn over those drawn from the start.
     emit documentSizeChanged(QPlainTextDocumentLayout::documentSize());
-    emit update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+    requestUpdate();
 }
 
 // While a text waits, the box, its viewport and its scroll bars are watched: for the
@@ -216,7 +213,7 @@ bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
     // come even while the box is being destroyed, when it is a box no more.
     switch (event->type()) {
     case QEvent::Paint:
-        if (!deferred_ || box_->document() != document())
+        if (!waitsInBox())
             return false;
         if (watched == box_->viewport() && paintStart(static_cast<const QPaintEvent&>(*event)))
             return true;
@@ -234,7 +231,7 @@ bool LazyLayout::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::InputMethod:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        if (deferred_ && box_->document() == document())
+        if (waitsInBox())
             layOutRest();
         break;
     default:
