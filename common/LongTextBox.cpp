@@ -19,6 +19,19 @@
 
 namespace LongTextBox {
 
+// The deferred first paint (LazyLayout's deferred_, paintStart and the const_casts that
+// end the wait) leans on QPlainTextDocumentLayout's internals. What it buys, measured
+// with a 4095-byte read in the programs' read box: 0.8 ms instead of about 1.9 ms from
+// the click to the text on the screen, the full layout a frame later. The switch:
+// PARVEX_LONG_TEXT_DEFER=0 draws every text from its full layout (the tests run in both
+// positions); should a toolkit upgrade break the deferral, the "1" below made "0" turns
+// it off for good.
+bool defersFirstPaint() {
+    static const bool on =
+        qEnvironmentVariable("PARVEX_LONG_TEXT_DEFER", QStringLiteral("1")) != u"0";
+    return on;
+}
+
 namespace {
 
 // A text set in one paragraph at least this long is drawn first from a layout of its
@@ -162,7 +175,7 @@ void LazyLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     // stay as they were until then, as they do when the base class waits for a paint.
     // A box that does not wrap, or whose scroll bar may come with the text, would show
     // other lines once it is all laid out: those are laid out as usual.
-    setDeferred(settingText_ && sameBlocks && doc->blockCount() == 1 &&
+    setDeferred(defersFirstPaint() && settingText_ && sameBlocks && doc->blockCount() == 1 &&
                 doc->firstBlock().length() > kLongParagraph &&
                 doc->defaultTextOption().wrapMode() != QTextOption::NoWrap &&
                 (box_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||

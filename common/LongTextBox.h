@@ -15,6 +15,10 @@ namespace LongTextBox {
 // Latin and Chinese text typed here do not need. The text itself is never changed.
 void prepare(QPlainTextEdit* box);
 
+// Whether a long text set by setText is first drawn from a layout of its start alone,
+// before the whole of it is laid out (on unless PARVEX_LONG_TEXT_DEFER=0).
+bool defersFirstPaint();
+
 // What QPlainTextEdit::setPlainText does (cursor at the start, no undo history, not
 // modified), in a single edit, so that a prepared box lays the new text out only once.
 void setText(QPlainTextEdit* box, const QString& text);

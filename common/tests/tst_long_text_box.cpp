@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The long-text boxes against plain QPlainTextEdits with the same font: the same text,
-// cursor, undo state, lines and pixels after each way their text changes.
+// cursor, undo state, lines and pixels after each way their text changes. CTest runs
+// them twice, with the deferred first paint on and with PARVEX_LONG_TEXT_DEFER=0.
 #include "LongTextBox.h"
 
 #include <QApplication>
@@ -35,6 +36,12 @@ QList<int> layoutLines(const QPlainTextEdit* box) {
 
 bool laidOut(const QPlainTextEdit* box) {
     return box->document()->firstBlock().layout()->lineCount() > 0;
+}
+
+// A long text set into a box that wraps waits to be laid out, when the switch is on;
+// with it off, the first paint lays the whole text out.
+bool waits(bool wrap = true) {
+    return wrap && LongTextBox::defersFirstPaint();
 }
 
 } // namespace
@@ -140,7 +147,8 @@ private slots:
 
     // A long read is drawn before the box lays it out: from a layout of its start alone,
     // which must give the very pixels of the whole layout, whatever the box's size, font
-    // and text. A box that does not wrap lays its text out as usual.
+    // and text. A box that does not wrap, or any box with the switch off, lays its text
+    // out as usual.
     void longTextIsDrawnBeforeItIsLaidOut_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("pixelSize");
@@ -176,11 +184,12 @@ private slots:
 
         plain_->setPlainText(text);
         LongTextBox::setText(box_, text);
-        QCOMPARE(laidOut(box_), !wrap);
+        if (waits(wrap))
+            QVERIFY(!laidOut(box_));
         QCOMPARE(box_->toPlainText(), text);
         QCOMPARE(box_->textCursor().position(), 0);
         QCOMPARE(box_->viewport()->grab().toImage(), plain_->viewport()->grab().toImage());
-        QCOMPARE(laidOut(box_), !wrap);
+        QCOMPARE(laidOut(box_), !waits(wrap));
         compareBoxes();
     }
 
@@ -229,7 +238,8 @@ private slots:
         QTRY_VERIFY(laidOut(box_));
         plain_->setPlainText(readText());
         LongTextBox::setText(box_, readText());
-        QVERIFY(!laidOut(box_));
+        if (waits())
+            QVERIFY(!laidOut(box_));
         act(plain_);
         act(box_);
         QCOMPARE(box_->textCursor().position(), plain_->textCursor().position());
@@ -245,7 +255,8 @@ private slots:
         box_->setFocus();
         QTRY_VERIFY(box_->hasFocus());
         LongTextBox::setText(box_, readText());
-        QVERIFY(!laidOut(box_));
+        if (waits())
+            QVERIFY(!laidOut(box_));
         box_->viewport()->grab();
         QVERIFY(laidOut(box_));
         box_->clearFocus();
@@ -295,7 +306,8 @@ private slots:
     // nothing of it is touched once it is going (the sanitizer run checks the calls).
     void boxDestroyedWhileItsTextWaits() {
         LongTextBox::setText(box_, readText());
-        QVERIFY(!laidOut(box_));
+        if (waits())
+            QVERIFY(!laidOut(box_));
         delete box_;
         box_ = nullptr;
         auto* other = new QPlainTextEdit(window_);
@@ -304,7 +316,8 @@ private slots:
         LongTextBox::prepare(other);
         other->show();
         LongTextBox::setText(other, readText());
-        QVERIFY(!laidOut(other));
+        if (waits())
+            QVERIFY(!laidOut(other));
         delete window_;
         window_ = nullptr;
         QTest::qWait(50); // past the frame after which the rest would be laid out
