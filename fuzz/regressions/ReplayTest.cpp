@@ -67,6 +67,11 @@ TEST(Replay, SeedCorpus) {
     replay(files);
 }
 
+// Kept inputs of failures once found; a target that never failed has none, and then
+// there is nothing to check.
 TEST(Replay, PastFailures) {
-    replay(inputsIn(PARVEX_FUZZ_REGRESSIONS));
+    const auto files = inputsIn(PARVEX_FUZZ_REGRESSIONS);
+    if (files.empty())
+        GTEST_SKIP() << "no past failures kept in " << PARVEX_FUZZ_REGRESSIONS;
+    replay(files);
 }
