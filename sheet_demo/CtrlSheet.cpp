@@ -6,7 +6,3 @@ CCtrlSheet::CCtrlSheet(const QString& caption, QWidget* pParentWnd, UINT iSelect
     : CPropertySheet(caption, pParentWnd, iSelectPage) {
     setObjectName(QStringLiteral("CCtrlSheet"));
 }
-
-BOOL CCtrlSheet::OnInitDialog() {
-    return CPropertySheet::OnInitDialog();
-}

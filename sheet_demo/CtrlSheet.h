@@ -9,7 +9,4 @@ class CCtrlSheet : public CPropertySheet {
     Q_OBJECT
 public:
     CCtrlSheet(const QString& caption, QWidget* pParentWnd = nullptr, UINT iSelectPage = 0);
-
-protected:
-    BOOL OnInitDialog() override;
 };

@@ -18,6 +18,13 @@ CEeprPage g_pageEepr;
 CCtrlSheet* g_pSheet = nullptr;
 std::atomic<QObject*> g_hNotifyWnd{nullptr};
 
+CDemoApp::CDemoApp() {
+    m_strHelpTitle = QStringLiteral("Parvex");
+    m_strHelpText = QStringLiteral("在各页输入十六进制的地址、长度和数据，再按 Read 或 Write。\n"
+                                   "读出的数据以两位十六进制数一组显示。\n"
+                                   "设备插上时这些按钮可用，拔出时变灰。");
+}
+
 BOOL CDemoApp::InitInstance() {
     CHostDlg dlg;
     m_pMainWnd = &dlg;

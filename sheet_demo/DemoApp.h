@@ -7,7 +7,7 @@
 
 class CDemoApp : public CWinApp {
 public:
-    CDemoApp() = default;
+    CDemoApp();
     // Runs the program; always FALSE, so that the program ends when it returns.
     BOOL InitInstance() override;
 };

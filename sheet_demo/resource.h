@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Numbers of the dialog templates and controls, as the pages and the host know them.
+// The framework's own numbers (IDC_STATIC, IDOK...) are in AfxRes.h.
 #pragma once
+
+#include "AfxRes.h"
 
 // Templates.
 inline constexpr int IDD_HOST = 103;
 inline constexpr int IDD_OTHER = 107;
 inline constexpr int IDD_I2CS = 108;
 inline constexpr int IDD_EEPR = 111;
-
-// Controls without a number of their own (labels, frames).
-inline constexpr int IDC_STATIC = -1;
 
 // Single-byte page.
 inline constexpr int IDC_DEV_ADDR = 113;
@@ -36,9 +36,3 @@ inline constexpr int IDC_EEPR_READ_LEN = 147;
 inline constexpr int IDC_EEPR_READ_DATA = 148;
 inline constexpr int IDC_EEPR_24C01 = 168; // first of the 13 type buttons, to 180 (24C4096)
 inline constexpr int IDC_EEPR_24C4096 = 180;
-
-// The sheet's own buttons.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDHELP = 9;
-inline constexpr int ID_APPLY_NOW = 0x3021;

@@ -3,7 +3,6 @@
 #include "PropertySheet.h"
 
 #include "PropertyPage.h"
-#include "resource.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

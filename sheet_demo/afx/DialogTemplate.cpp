@@ -104,7 +104,7 @@ DialogControls CreateDialogControls(QWidget* window, const DialogTemplate& tmpl)
         QWidget* w = createControl(window, ct);
         w->setGeometry(MapDialogRect(QRect(ct.x, ct.y, ct.cx, ct.cy), units));
         w->setProperty("controlId", ct.id);
-        if (ct.id != -1) {
+        if (ct.id != IDC_STATIC) {
             w->setObjectName(QStringLiteral("IDC_%1").arg(ct.id));
             controls.byId.insert(ct.id, w);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AfxLite.h"
+#include "AfxRes.h"
 
 #include <QDialog>
 #include <QList>

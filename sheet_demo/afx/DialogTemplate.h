@@ -3,6 +3,8 @@
 // the creation of the controls from them, as the resource script does for the pages.
 #pragma once
 
+#include "AfxRes.h"
+
 #include <QFont>
 #include <QHash>
 #include <QRect>

@@ -25,11 +25,8 @@ CWinApp::~CWinApp() {
 }
 
 void CWinApp::OnHelp() {
-    AfxShowMessage(QApplication::activeWindow(),
-                   QStringLiteral("在各页输入十六进制的地址、长度和数据，再按 Read 或 Write。\n"
-                                  "读出的数据以两位十六进制数一组显示。\n"
-                                  "设备插上时这些按钮可用，拔出时变灰。"),
-                   QStringLiteral("Parvex"), MB_OK);
+    if (!m_strHelpText.isEmpty())
+        AfxShowMessage(QApplication::activeWindow(), m_strHelpText, m_strHelpTitle, MB_OK);
 }
 
 CWinApp* AfxGetApp() {

@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ std::string convert(const char* to, const char* from, std::string_view input, Sk
     // Checked at start (AnsiCodePageProblem): losing it later must not pass for an
     // empty field.
     if (cd == reinterpret_cast<iconv_t>(-1))
-        qFatal("Parvex: iconv cannot convert from %s to %s", from, to);
+        qFatal("%s: iconv cannot convert from %s to %s",
+               qPrintable(QCoreApplication::applicationName()), from, to);
     output.resize(input.size() * 2 + 16);
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();

@@ -28,10 +28,16 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance() { return TRUE; }
-    // The standard Help command.
-    virtual void OnHelp();
+    // The standard Help command: shows the program's help text in a box under the
+    // program's help title (an OK button, no icon); nothing when it has no help text.
+    void OnHelp();
 
     QWidget* m_pMainWnd = nullptr;
+
+protected:
+    // Set by the program's application class.
+    QString m_strHelpTitle;
+    QString m_strHelpText;
 };
 
 CWinApp* AfxGetApp();
