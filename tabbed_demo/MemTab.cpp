@@ -3,8 +3,8 @@
 // shared with tab 0.
 #include "MemTab.h"
 
-#include "EppTab.h"
 #include "FormLayout.h"
+#include "ParallelPort.h"
 
 #include <QGroupBox>
 #include <QLabel>
