@@ -11,6 +11,7 @@
 #include "MemTab.h"
 #include "MessageBoxGate.h"
 #include "Module1.h"
+#include "TabsOnShowAccess.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +85,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     SSTab1->setObjectName("SSTab1");
     SSTab1->setGeometry(FormLayout::twips(105, 90, 7305, 6960));
     SSTab1->setUsesScrollButtons(false);
+    // Assistive tools reach the tabs that Load hides no more than keys and clicks do.
+    TabsOnShowAccess::limitTo(SSTab1);
     eppTab = new EppTab;
     memTab = new MemTab;
     i2cStreamTab = new I2cStreamTab;

@@ -3,6 +3,7 @@
 // the tab rule, shut-down, and a library that cannot be had.
 #include "DigitalIoTab.h"
 #include "EepromTab.h"
+#include "EppTab.h"
 #include "FormLayout.h"
 #include "I2cStreamTab.h"
 #include "MemTab.h"
@@ -12,6 +13,7 @@
 #include "testing/UiChecks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -393,6 +396,60 @@ private slots:
         QCOMPARE(f.form.SSTab1->currentIndex(), expectedTab);
         QCOMPARE(f.form.SSTab1->tabBar()->currentIndex(), expectedTab);
         QCOMPARE(f.library.operations(), QStringList());
+    }
+
+    // What a screen reader finds: walking the accessible tree from the window, only the
+    // two tabs on show, no control of a hidden page; pressing each tab found opens only
+    // those two.
+    void accessibleTreeHoldsOnlyShownTabs() {
+        LoadedForm f;
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&f.form);
+        QVERIFY(root);
+        QList<QAccessibleInterface*> found;
+        const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                                         int depth) {
+            QVERIFY(depth < 32);
+            found << node;
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                QVERIFY(child);
+                QCOMPARE(node->indexOfChild(child), i);
+                walk(child, depth + 1);
+            }
+        };
+        walk(root, 0);
+        QVERIFY(found.size() > 40); // the controls of the pages on show are there
+
+        QStringList captions;
+        QList<QAccessibleInterface*> tabs;
+        for (QAccessibleInterface* node : std::as_const(found)) {
+            if (node->role() == QAccessible::PageTab) {
+                captions << node->text(QAccessible::Name);
+                tabs << node;
+            }
+            for (QObject* o = node->object(); o; o = o->parent()) {
+                const QObjectList hidden = {f.form.eppTab, f.form.memTab, f.form.digitalIoTab};
+                QVERIFY2(!hidden.contains(o), qPrintable(o->objectName()));
+            }
+        }
+        QCOMPARE(captions, (QStringList{"I2C读写", "EEPROM读写"}));
+        for (QAccessibleInterface* tab : std::as_const(tabs)) {
+            QAccessibleActionInterface* action = tab->actionInterface();
+            QVERIFY(action);
+            QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            action->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(f.form.SSTab1->tabText(f.form.SSTab1->currentIndex()),
+                     tab->text(QAccessible::Name));
+            QVERIFY(tab->state().selected);
+        }
+        QCOMPARE(f.library.operations(), QStringList());
+
+        // A tab shown again comes back into the tree.
+        f.form.SSTab1->setTabVisible(4, true);
+        QAccessibleInterface* strip =
+            QAccessible::queryAccessibleInterface(f.form.SSTab1->tabBar());
+        QCOMPARE(strip->childCount(), 3);
+        QCOMPARE(strip->child(2)->text(QAccessible::Name), QStringLiteral("数字I/O"));
     }
 
     // The wheel over the captions passes over the hidden tabs as well.
