@@ -16,37 +16,75 @@ namespace {
 
 // The limit of DDV_MaxChars: the fields hold byte strings of the ANSI code page, where a
 // Chinese character takes two bytes, so the limit counts those bytes, not characters.
-// Of a text typed or pasted beyond it, as much is kept as fits (the characters just put
-// in stand before the cursor), as the system's edit controls do with their limit.
+// Of a text put in beyond it, as much is kept as fits (the characters just put in
+// stand before the cursor), as the system's edit controls do with their limit.
 class AnsiLimitValidator : public QValidator {
 public:
     AnsiLimitValidator(int maxBytes, QLineEdit* edit)
         : QValidator(edit), m_maxBytes(static_cast<size_t>(maxBytes)),
-          m_lastAccepted(edit->text()) {}
+          m_lastAccepted(edit->text()) {
+        // QLineEdit asks the validator about a text set whole by setText (from code, or an
+        // assistive tool's insertion), but keeps it even when it is Invalid: only a
+        // user's edit is undone. Such a text is cut here, right after it arrives.
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+            if (edit->validator() != this || fits(text))
+                return;
+            QString kept = text;
+            int pos = cut(kept);
+            m_lastAccepted = kept;
+            edit->setText(kept);
+            edit->setCursorPosition(pos);
+        });
+    }
     int maxBytes() const { return static_cast<int>(m_maxBytes); }
 
     State validate(QString& input, int& pos) const override {
-        if (ToAnsi(input).size() <= m_maxBytes) {
+        if (fits(input)) {
             m_lastAccepted = input;
             return Acceptable;
         }
-        const QStringView before = QStringView(input).left(pos);
-        const QStringView after = QStringView(input).mid(pos);
-        const size_t afterBytes = ToAnsi(after.toString()).size();
-        if (afterBytes > m_maxBytes)
-            return Invalid;
-        const qsizetype keep = AnsiPrefixFitting(before, m_maxBytes - afterBytes);
-        QString kept = before.left(keep).toString() + after.toString();
+        QString kept = input;
+        const int keptPos = cut(kept);
         // Nothing of the edit fits: refused whole, which keeps the field's undo history.
         if (kept == m_lastAccepted)
             return Invalid;
         input = std::move(kept);
-        pos = static_cast<int>(keep);
+        pos = keptPos;
         m_lastAccepted = input;
         return Acceptable;
     }
 
 private:
+    bool fits(const QString& text) const { return ToAnsi(text).size() <= m_maxBytes; }
+
+    // Cuts what was put in to what fits beside the rest, and gives the cursor behind it.
+    // What was put in is what differs from the last text accepted, however it came:
+    // typed, pasted, committed by an input method, or set whole, which puts the cursor
+    // at the end. Where even the rest does not fit, the longest start that does is kept.
+    int cut(QString& text) const {
+        const QString& last = m_lastAccepted;
+        qsizetype head = 0;
+        while (head < text.size() && head < last.size() && text[head] == last[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < text.size() - head && tail < last.size() - head &&
+               text[text.size() - 1 - tail] == last[last.size() - 1 - tail])
+            ++tail;
+        if (tail > 0 && text[text.size() - tail].isLowSurrogate())
+            --tail; // never between the halves of a surrogate pair
+        const qsizetype end = text.size() - tail;
+        const QStringView before = QStringView(text).left(end);
+        const QStringView after = QStringView(text).mid(end);
+        const size_t afterBytes = ToAnsi(after.toString()).size();
+        if (afterBytes > m_maxBytes) {
+            text.truncate(AnsiPrefixFitting(text, m_maxBytes));
+            return static_cast<int>(text.size());
+        }
+        const qsizetype keep = AnsiPrefixFitting(before, m_maxBytes - afterBytes);
+        text = before.left(keep).toString() + after.toString();
+        return static_cast<int>(keep);
+    }
+
     size_t m_maxBytes;
     mutable QString m_lastAccepted;
 };

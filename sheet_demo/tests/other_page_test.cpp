@@ -6,6 +6,8 @@
 #include "SheetTestSupport.h"
 #include "resource.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,6 +22,8 @@ private slots:
     void noControlsBeforeFirstDisplay();
     void fieldsHoldTwoBytes_data();
     void fieldsHoldTwoBytes();
+    void limitHeldWhenTextIsSet_data();
+    void limitHeldWhenTextIsSet();
     void readChecks_data();
     void readChecks();
     void writeChecks_data();
@@ -104,6 +108,75 @@ void OtherPageTest::fieldsHoldTwoBytes() {
     rig.item<QPushButton>(IDC_BYTE_READ)->click();
     QVERIFY(rig.log.boxes.empty() ||
             rig.log.boxes[0].text != QStringLiteral("设备地址和数据单元地址都应不大于十六进制FFH"));
+}
+
+// The texts that reach a field whole, not key by key: an assistive tool's insertion or
+// replacement, and setText. Each keeps the limit as typing does.
+void OtherPageTest::limitHeldWhenTextIsSet_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("how"); // insert, replace or set
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("insert behind a full field") << "10"
+                                                << "insert" << 2 << 0 << "5"
+                                                << "10";
+    QTest::newRow("insert into a full field") << "10"
+                                              << "insert" << 1 << 0 << "5"
+                                              << "10";
+    QTest::newRow("insert cut to fit") << ""
+                                       << "insert" << 0 << 0 << "123"
+                                       << "12";
+    QTest::newRow("insert 中 beside a digit") << "1"
+                                              << "insert" << 1 << 0 << "中"
+                                              << "1";
+    QTest::newRow("insert before a digit, cut") << "7"
+                                                << "insert" << 0 << 0 << "中5"
+                                                << "7";
+    QTest::newRow("replace a digit by 中") << "10"
+                                           << "replace" << 0 << 1 << "中"
+                                           << "0";
+    QTest::newRow("replace all by 中中") << "10"
+                                         << "replace" << 0 << 2 << "中中"
+                                         << "中";
+    QTest::newRow("set over a full field") << "10"
+                                           << "set" << 0 << 0 << "105"
+                                           << "10";
+    QTest::newRow("set too long") << ""
+                                  << "set" << 0 << 0 << "1234"
+                                  << "12";
+    QTest::newRow("set 中中") << "5"
+                              << "set" << 0 << 0 << "中中"
+                              << "中";
+}
+
+void OtherPageTest::limitHeldWhenTextIsSet() {
+    QFETCH(QString, before);
+    QFETCH(QString, how);
+    QFETCH(int, offset);
+    QFETCH(int, replaced);
+    QFETCH(QString, text);
+    QFETCH(QString, held);
+    PageRig<COtherPage> rig;
+    for (int id : {IDC_DEV_ADDR, IDC_CELL_ADDR, IDC_BYTE_DATA}) {
+        auto* edit = rig.item<QLineEdit>(id);
+        edit->setText(before);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(access && access->editableTextInterface());
+        if (how == QLatin1String("insert"))
+            access->editableTextInterface()->insertText(offset, text);
+        else if (how == QLatin1String("replace"))
+            access->editableTextInterface()->replaceText(offset, offset + replaced, text);
+        else
+            edit->setText(text);
+        QCOMPARE(edit->text(), held);
+    }
+    // The handler gets what the field holds.
+    rig.item<QPushButton>(IDC_BYTE_WRITE)->click();
+    QVERIFY(rig.log.boxes.size() == 1 &&
+            rig.log.boxes[0].text !=
+                QStringLiteral("设备地址、数据单元地址和待写入数据都应不大于十六进制FFH"));
 }
 
 void OtherPageTest::readChecks_data() {
