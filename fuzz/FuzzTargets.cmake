@@ -8,7 +8,7 @@ set(PARVEX_FUZZ_TARGETS
     tabs_bytes_to_hex_text
     sheet_hex_char_to_nibble sheet_hex_str_to_bytes sheet_hex_str_to_uint
     sheet_format_hex_bytes
-    sim_eeprom_chip
+    sim_eeprom_chip sim_state_file sim_trace_file
     cli_intel_hex cli_numbers)
 
 # The functions under test, each group built once for all its targets and named
@@ -26,10 +26,13 @@ function(parvex_add_fuzz_libraries prefix)
     add_library(${prefix}_sheet STATIC ${root}/sheet_demo/HexHelpers.cpp)
     target_include_directories(${prefix}_sheet PUBLIC ${root}/sheet_demo)
 
-    find_package(ZLIB REQUIRED) # the wire trace's checksum
-    add_library(${prefix}_sim STATIC ${root}/simulator/EepromChip.cpp ${root}/simulator/I2cBus.cpp
-        ${root}/simulator/WireTrace.cpp)
-    target_include_directories(${prefix}_sim PUBLIC ${root}/simulator ${root}/adapter)
+    find_package(ZLIB REQUIRED) # the checksums of the wire trace and the state files
+    set(model ${root}/simulator/model)
+    set(store ${root}/simulator/store)
+    add_library(${prefix}_sim STATIC ${model}/ChipTypes.cpp ${model}/EepromChip.cpp
+        ${model}/I2cBus.cpp ${model}/EvalBoard.cpp ${model}/WireTrace.cpp
+        ${store}/SafeFiles.cpp ${store}/StateFile.cpp)
+    target_include_directories(${prefix}_sim PUBLIC ${model} ${store} ${root}/adapter)
     target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)
 
     add_library(${prefix}_cli STATIC ${root}/cli/ImageFile.cpp ${root}/cli/Numbers.cpp)

@@ -14,7 +14,7 @@
 
 #include "EvalBoard.h"
 #include "SafeFiles.h"
-#include "SimControl.h"
+#include "SimError.h"
 #include "WireTrace.h"
 
 #include <chrono>

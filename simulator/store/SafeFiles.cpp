@@ -2,7 +2,7 @@
 // Opening, reading, replacing and locking files in places other users may reach.
 #include "SafeFiles.h"
 
-#include "SimControl.h"
+#include "SimError.h"
 
 #include <algorithm>
 #include <cerrno>

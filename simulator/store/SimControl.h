@@ -5,21 +5,15 @@
 // library, which shares the same state folder.
 #pragma once
 
+#include "SimError.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace corvanex::sim {
-
-// Any failure to read or write the state folder (missing, unreadable or corrupt
-// state, bad argument). what() is a sentence for the user.
-class SimError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct SimStatus {
     bool plugged = false;

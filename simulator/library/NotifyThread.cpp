@@ -5,7 +5,7 @@
 #include "NotifyThread.h"
 
 #include "ErrorReport.h"
-#include "SimControl.h"
+#include "SimError.h"
 #include "StateStore.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 // save leaves the old backup as it was.
 #pragma once
 
-#include "SimControl.h"
+#include "SimError.h"
 
 #include <cstdint>
 #include <string>

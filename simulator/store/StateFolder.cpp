@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// The state folder itself: opening and locking it, making it whole at first use, and
+// starting it over.
+#include "StateStore.h"
+
+#include "ChipFile.h"
+#include "StateFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvanex::sim {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char folderWhat[] = "The simulated adapter's state folder";
+
+} // namespace
+
+StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait) : dir_(dir) {
+    // A few rounds at most: each goes round again only when another process made or
+    // replaced the folder meanwhile.
+    for (int round = 0; round < 8; ++round)
+        if (openAndLock(lockWait))
+            return;
+    throw SimError(std::string(folderWhat) + " " + dir_.string() +
+                   " keeps changing while it is opened; try again.");
+}
+
+// True once the folder is open, locked and complete; false to go round again.
+bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
+    folder_ = openFolder(dir_, folderWhat);
+    if (!folder_) {
+        createParentFolders(dir_);
+        createWhole(false);
+        return false;
+    }
+    // Checked once locked, with one fstat for all that is asked of it; a folder that
+    // fails the check is refused at once, whoever holds its lock.
+    std::string holder;
+    const bool locked = lockWithin(folder_.get(), lockWait, holder);
+    const struct stat st = checkPrivateFolder(folder_.get(), dir_, folderWhat);
+    if (!locked)
+        throw SimError(std::string(folderWhat) + " " + dir_.string() + " has been locked by " +
+                       (holder.empty() ? std::string("another process") : holder) +
+                       " for more than " + std::to_string(lockWait.count() / 1000.0).substr(0, 3) +
+                       " s: end that process, or try again later.");
+    // Locked, but is it still the folder of that name? An empty one is replaced whole at
+    // first use by whoever locked it first, which leaves it with no name (no links).
+    if (st.st_nlink == 0) {
+        folder_.reset();
+        return false;
+    }
+    if (!holdsNeitherFile())
+        return true;
+    if (createWhole(true)) {
+        folder_.reset();
+        return false;
+    }
+    // The folder cannot be replaced (it holds other files, or its parent is closed to
+    // this user): filled in place, the state last.
+    writeChip(erasedChip(1));
+    writeState(AdapterState{});
+    return true;
+}
+
+bool StateFolder::holdsNeitherFile() const {
+    struct stat st {};
+    return ::fstatat(folder_.get(), "state", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+           ::fstatat(folder_.get(), "chip.bin", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+namespace {
+
+// A new folder's files are written into a private folder beside it, which is then
+// renamed into place: a process killed on the way leaves no half folder behind.
+class StagingFolder {
+public:
+    explicit StagingFolder(const fs::path& dir) {
+        const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+        const std::string prefix = '.' + dir.filename().string() + ".new-";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = prefix;
+            name += std::to_string(random());
+            path_ = parent / name;
+            if (::mkdir(path_.c_str(), 0700) == 0)
+                break;
+            if (errno != EEXIST) {
+                error_ = errno;
+                path_.clear();
+                return;
+            }
+        }
+        try {
+            makePrivateFolder(path_);
+        } catch (const SimError&) {
+            error_ = EPERM;
+            return;
+        }
+        fd_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        error_ = fd_ ? 0 : errno;
+    }
+    ~StagingFolder() {
+        if (path_.empty() || renamed_)
+            return;
+        if (fd_)
+            for (const char* name : {"state", "state.tmp", "chip.bin", "chip.bin.tmp"})
+                ::unlinkat(fd_.get(), name, 0);
+        ::rmdir(path_.c_str());
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    int fd() const { return fd_.get(); }
+    bool usable() const { return static_cast<bool>(fd_); }
+    int error() const { return error_; }
+    // Into place; false when another process was first (or the folder there is not empty).
+    bool renameTo(const fs::path& dir) {
+        if (::rename(path_.c_str(), dir.c_str()) != 0) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                return false;
+            throw SimError(systemError("Cannot create the folder", dir, errno));
+        }
+        renamed_ = true;
+        const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
+        FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd)
+            ::fsync(parentFd.get()); // makes the rename last
+        return true;
+    }
+
+private:
+    fs::path path_;
+    FileDescriptor fd_;
+    int error_ = 0;
+    bool renamed_ = false;
+};
+
+} // namespace
+
+// The default state written into a staging folder and renamed to the folder's name,
+// over an empty folder when `replacingEmpty`. False when no staging folder can be made
+// beside it or an empty folder could not be replaced; a folder made by another process
+// first is fine.
+bool StateFolder::createWhole(bool replacingEmpty) const {
+    StagingFolder staging(dir_);
+    if (!staging.usable()) {
+        if (replacingEmpty)
+            return false;
+        throw SimError(systemError("Cannot create the folder", dir_, staging.error()));
+    }
+    const auto chip = formatChip(erasedChip(1));
+    const auto state = formatState(AdapterState{});
+    sim::replaceFile(staging.fd(), "chip.bin", chip.data(), chip.size(), dir_ / "chip.bin");
+    sim::replaceFile(staging.fd(), "state", state.data(), state.size(), dir_ / "state");
+    return staging.renameTo(dir_) || !replacingEmpty;
+}
+
+std::optional<std::vector<uint8_t>> StateFolder::readFile(const char* name, size_t maxSize) const {
+    return readRegularFile(folder_.get(), name, maxSize, dir_ / name);
+}
+
+void StateFolder::replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    sim::replaceFile(folder_.get(), name, bytes.data(), bytes.size(), dir_ / name);
+}
+void StateFolder::reset() {
+    AdapterState fresh;
+    try {
+        const AdapterState old = readState();
+        fresh.plugEvents = old.plugEvents + (old.plugged ? 0 : 1);
+    } catch (const SimError&) {
+        // Nothing to go on from: the count starts again.
+    }
+    writeChip(erasedChip(1));
+    writeState(fresh);
+    forgetVolatile();
+    ::unlinkat(folder_.get(), "trace", 0);
+}
+
+} // namespace corvanex::sim

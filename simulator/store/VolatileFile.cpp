@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The chip's volatile state "chip.volatile": its address counter and the end of its write
+// cycle, one small record with its CRC-32, rewritten in place.
+#include "StateStore.h"
+
+#include "FileFormat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace corvanex::sim {
+
+namespace {
+
+constexpr char volatileMagic[4] = {'C', 'V', 'X', 'V'};
+constexpr size_t volatileSize = sizeof volatileMagic + 8 + 4 + 4 + 8 + 4;
+
+// The volatile file, opened for reading and writing in place: never through a link,
+// and only a regular file (a FIFO must not hang the call).
+int openVolatile(int folderFd, bool create) {
+    const int fd =
+        ::openat(folderFd, "chip.volatile",
+                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // 0600 whatever the umask made it: under umask 0777 it would be 0000, and no
+    // later open but root's could read it.
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// The file is opened once for the read and the write of a transfer, and a record the
+// same as the one read is not written again: a transfer repeated (the same block read
+// again) costs one read of 32 bytes.
+std::optional<VolatileChipState> StateFolder::readVolatile() const {
+    volatileBytes_.clear();
+    if (!volatileFd_)
+        volatileFd_.reset(openVolatile(folder_.get(), true));
+    if (!volatileFd_)
+        return std::nullopt;
+    uint8_t bytes[volatileSize];
+    ssize_t n;
+    do
+        n = ::pread(volatileFd_.get(), bytes, sizeof bytes, 0);
+    while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof bytes))
+        volatileBytes_.assign(bytes, bytes + sizeof bytes);
+    if (n != static_cast<ssize_t>(sizeof bytes) ||
+        std::memcmp(bytes, volatileMagic, sizeof volatileMagic) != 0 ||
+        getLe32(bytes + volatileSize - 4) != crc32(bytes, volatileSize - 4))
+        return std::nullopt;
+    const uint8_t* p = bytes + sizeof volatileMagic;
+    VolatileChipState state;
+    state.plugEvents = uint64_t(getLe32(p)) | uint64_t(getLe32(p + 4)) << 32;
+    state.chipType = static_cast<int>(getLe32(p + 8));
+    state.addressCounter = getLe32(p + 12);
+    state.busyUntilNs =
+        static_cast<int64_t>(uint64_t(getLe32(p + 16)) | uint64_t(getLe32(p + 20)) << 32);
+    return state;
+}
+
+void StateFolder::writeVolatile(const VolatileChipState& state) const {
+    std::vector<uint8_t> bytes(volatileMagic, volatileMagic + sizeof volatileMagic);
+    putLe32(bytes, static_cast<uint32_t>(state.plugEvents));
+    putLe32(bytes, static_cast<uint32_t>(state.plugEvents >> 32));
+    putLe32(bytes, static_cast<uint32_t>(state.chipType));
+    putLe32(bytes, state.addressCounter);
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs)));
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs) >> 32));
+    putLe32(bytes, crc32(bytes.data(), bytes.size()));
+    if (bytes == volatileBytes_)
+        return;
+    if (!volatileFd_)
+        volatileFd_.reset(openVolatile(folder_.get(), true));
+    if (!volatileFd_)
+        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
+                                   errno ? errno : EINVAL));
+    // One small write at offset 0: a reader sees the old or the new record, and the
+    // checksum turns anything else into a chip just powered up.
+    ssize_t n;
+    do
+        n = ::pwrite(volatileFd_.get(), bytes.data(), bytes.size(), 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(bytes.size()))
+        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
+                                   n < 0 ? errno : ENOSPC));
+    volatileBytes_ = std::move(bytes);
+}
+
+void StateFolder::forgetVolatile() const {
+    ::unlinkat(folder_.get(), "chip.volatile", 0);
+    volatileFd_.reset();
+    volatileBytes_.clear();
+}
+} // namespace corvanex::sim
