@@ -31,7 +31,8 @@ function(parvex_add_fuzz_libraries prefix)
     set(store ${root}/simulator/store)
     add_library(${prefix}_sim STATIC ${model}/ChipTypes.cpp ${model}/EepromChip.cpp
         ${model}/I2cBus.cpp ${model}/EvalBoard.cpp ${model}/WireTrace.cpp
-        ${store}/SafeFiles.cpp ${store}/StateFile.cpp)
+        ${store}/SafeFiles.cpp ${store}/StateFolder.cpp ${store}/StateFile.cpp
+        ${store}/ChipFile.cpp ${store}/VolatileFile.cpp ${store}/TraceFile.cpp)
     target_include_directories(${prefix}_sim PUBLIC ${model} ${store} ${root}/adapter)
     target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)
 

@@ -7,11 +7,29 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvanex::sim {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The process's umask, read without changing it where the kernel shows it.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
 
 std::vector<uint8_t> readImageFile(const std::string& path, size_t capacity,
                                    const std::string& chipName) {
@@ -42,6 +60,9 @@ void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         throw ImageFileRefused(path + " names a folder: name the file to save to.");
+    // A new file gets the mode the umask leaves, an existing one keeps its own, as cp
+    // does: these are the user's files, not the state folder's.
+    mode_t mode = 0666 & ~currentUmask();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         // Replaced by a rename, a link would lose its meaning and a device or a FIFO its
@@ -53,6 +74,7 @@ void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         if (!S_ISREG(st.st_mode))
             throw ImageFileRefused(path + " is not a regular file: name a new file, or one "
                                           "to replace.");
+        mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         throw SimError(systemError("Cannot write", path, errno));
     }
@@ -61,7 +83,7 @@ void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!folderFd)
         throw SimError(systemError("Cannot write", path, errno));
     // A unique temporary: the folder may be shared, and no lock keeps other writers out.
-    replaceFile(folderFd.get(), name, bytes.data(), bytes.size(), target, TempName::Unique);
+    replaceFile(folderFd.get(), name, bytes.data(), bytes.size(), target, TempName::Unique, mode);
 }
 
 } // namespace corvanex::sim

@@ -26,7 +26,8 @@ std::vector<uint8_t> readImageFile(const std::string& path, size_t capacity,
                                    const std::string& chipName);
 
 // Writes `bytes` to `path` through a temporary renamed over it; `path` must be a regular
-// file or not exist yet. The file is private (0600).
+// file or not exist yet. A new file gets the mode the umask leaves of 0666, a replaced
+// one keeps its mode.
 void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace corvanex::sim

@@ -147,7 +147,11 @@ void keepTrace(StateFolder& folder, WireRecorder& recorder) {
     }
     for (auto& t : added)
         trace.append(std::move(t));
-    folder.writeTrace(trace);
+    try {
+        folder.writeTrace(trace);
+    } catch (const SimError&) {
+        // Nor is a trace that cannot be written (a read-only folder, a full disk).
+    }
 }
 
 } // namespace
@@ -202,13 +206,21 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
         }
         // Committed once per call, also after a failure: pages written before a NAK stay
         // written, as on a real bus. The file written is read again at the next call.
-        if (chip.modified())
+        // The bus time of a call that wrote starts over at the commit, so its write cycle
+        // runs from the moment the data is safe, whatever the commit cost.
+        int64_t busOrigin = monotonicStart;
+        int64_t committed = kept ? kept->committedNs : 0;
+        if (chip.modified()) {
             folder.writeChip(chip_);
-        else
+            busOrigin = committed = clockNs(CLOCK_MONOTONIC);
+        } else {
             chip_.source = std::move(source);
+        }
         const auto busy = chip.busyUntil();
+        // A counter that cannot be saved (a read-only folder, a full disk) is lost, as on
+        // a power loss; the transfer itself succeeded.
         folder.writeVolatile({state.plugEvents, chip_.type, chip.addressCounter(),
-                              busy.count() > 0 ? monotonicStart + busy.count() : 0});
+                              busy.count() > 0 ? busOrigin + busy.count() : 0, committed});
         if (recorder)
             keepTrace(folder, *recorder);
         wireTime = bus.elapsed();

@@ -117,8 +117,10 @@ struct stat checkPrivateFolder(int fd, const fs::path& dir, const std::string& w
         throw SimError(systemError("Cannot open the folder", dir, errno));
     if (st.st_uid != effectiveUid())
         refuseOtherUser(dir, what, st.st_uid);
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw SimError(what + " " + dir.string() + " may be written by other users (mode " +
+    // Any access at all: with only read and search, another user could still take the
+    // folder's lock and hold up every call of its owner.
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw SimError(what + " " + dir.string() + " is open to other users (mode " +
                        octalMode(st.st_mode) + "): run \"chmod 700 " + dir.string() +
                        "\", or name a folder of your own.");
     return st;

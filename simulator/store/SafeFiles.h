@@ -54,7 +54,7 @@ void createParentFolders(const std::filesystem::path& dir);
 FileDescriptor openFolder(const std::filesystem::path& dir, const std::string& what);
 
 // The status of the folder open as `fd`; throws for a folder of another user or one that
-// group or others may write to, with the fix in the message.
+// group or others have any access to, with the fix in the message.
 struct stat checkPrivateFolder(int fd, const std::filesystem::path& dir, const std::string& what);
 
 // Gives the folder just made mode 0700, whatever the umask made it; throws when it is

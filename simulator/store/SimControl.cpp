@@ -25,7 +25,7 @@ const char* absoluteFromEnvironment(const char* name) {
 
 std::filesystem::path SimControl::defaultStateDir() {
     if (const char* dir = std::getenv("CORVANEX_SIM_STATE_DIR"); dir && *dir)
-        return dir;
+        return folderName(dir);
     if (const char* dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"))
         return std::filesystem::path(dir) / "corvanex-sim";
     if (const char* dir = absoluteFromEnvironment("XDG_STATE_HOME"))
@@ -36,7 +36,7 @@ std::filesystem::path SimControl::defaultStateDir() {
     return "/tmp/corvanex-sim-" + std::to_string(::geteuid());
 }
 
-SimControl::SimControl(std::filesystem::path stateDir) : dir_(std::move(stateDir)) {}
+SimControl::SimControl(std::filesystem::path stateDir) : dir_(folderName(stateDir)) {}
 
 namespace {
 

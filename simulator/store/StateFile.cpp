@@ -155,6 +155,14 @@ AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path)
 AdapterState StateFolder::readState() const {
     const fs::path path = statePath();
     const auto bytes = readRegularFile(folder_.get(), "state", maxStateSize, path);
+    // The user's own file of that name, in a folder named by mistake, is not called
+    // corrupt, and no reset that would replace it is offered.
+    const std::string_view prefix(stateMagic, sizeof stateMagic - 2); // up to the version
+    const bool oursByName =
+        bytes && bytes->size() >= prefix.size() &&
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), prefix.size()) == prefix;
+    if (!oursByName && !recognisablyOurs())
+        throw notOurs();
     if (!bytes)
         throw SimError("The simulated adapter's state file " + path.string() + " is missing." +
                        resetHint);

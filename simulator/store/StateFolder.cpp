@@ -6,10 +6,12 @@
 #include "ChipFile.h"
 #include "StateFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,15 @@ constexpr char folderWhat[] = "The simulated adapter's state folder";
 
 } // namespace
 
-StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait) : dir_(dir) {
+fs::path folderName(const fs::path& dir) {
+    std::string name = dir.native();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait)
+    : dir_(folderName(dir)) {
     // A few rounds at most: each goes round again only when another process made or
     // replaced the folder meanwhile.
     for (int round = 0; round < 8; ++round)
@@ -40,8 +50,10 @@ bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
         createWhole(false);
         return false;
     }
-    // Checked once locked, with one fstat for all that is asked of it; a folder that
-    // fails the check is refused at once, whoever holds its lock.
+    // Checked before the lock is waited for: a folder of another user, or one others may
+    // reach, is refused at once, whoever holds its lock. Checked again once locked, as
+    // the folder may have been replaced meanwhile.
+    checkPrivateFolder(folder_.get(), dir_, folderWhat);
     std::string holder;
     const bool locked = lockWithin(folder_.get(), lockWait, holder);
     const struct stat st = checkPrivateFolder(folder_.get(), dir_, folderWhat);
@@ -169,7 +181,49 @@ std::optional<std::vector<uint8_t>> StateFolder::readFile(const char* name, size
 void StateFolder::replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
     sim::replaceFile(folder_.get(), name, bytes.data(), bytes.size(), dir_ / name);
 }
+namespace {
+
+// Whether the regular file `name` of the folder starts with `magic`; false for one that
+// is missing, unreadable or not a regular file.
+bool startsWith(int folderFd, const char* name, std::string_view magic, const fs::path& shown) {
+    try {
+        const FileDescriptor fd = openRegularFile(folderFd, name, shown);
+        if (!fd)
+            return false;
+        std::vector<uint8_t> head(magic.size());
+        return readFully(fd.get(), head.data(), head.size(), shown) == magic.size() &&
+               std::equal(head.begin(), head.end(), magic.begin());
+    } catch (const SimError&) {
+        return false;
+    }
+}
+
+bool exists(int folderFd, const char* name) {
+    struct stat st {};
+    return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+// Both files' magic, whatever their version.
+bool StateFolder::recognisablyOurs() const {
+    if (!exists(folder_.get(), "state") && !exists(folder_.get(), "chip.bin"))
+        return true;
+    return startsWith(folder_.get(), "state", "corvanex-sim-state ", statePath()) ||
+           startsWith(folder_.get(), "chip.bin", "CVXCHIP", chipPath());
+}
+
+SimError StateFolder::notOurs() const {
+    return SimError("The folder " + dir_.string() +
+                    " does not look like the simulated adapter's state folder: its files "
+                    "\"state\" and \"chip.bin\" were not written by the simulator. Name "
+                    "another folder (--state-dir or CORVANEX_SIM_STATE_DIR); \"corvanex-sim "
+                    "reset\" would replace them, and is refused here.");
+}
+
 void StateFolder::reset() {
+    if (!recognisablyOurs())
+        throw notOurs();
     AdapterState fresh;
     try {
         const AdapterState old = readState();

@@ -79,8 +79,17 @@ struct VolatileChipState {
     int chipType = 0;
     uint32_t addressCounter = 0;
     int64_t busyUntilNs = 0; // CLOCK_MONOTONIC; 0: not busy
+    // When the chip's last write was committed to its file (CLOCK_MONOTONIC; 0: none
+    // yet). Its write cycle runs from there, so that the time the commit took does not
+    // shorten the cycle another process sees.
+    int64_t committedNs = 0;
     bool operator==(const VolatileChipState&) const = default;
 };
+
+// The folder's name without the slashes that may end it ("dir/", as tab completion
+// gives it, is "dir"): the staging folder of its first use must be made beside it, not
+// in it.
+std::filesystem::path folderName(const std::filesystem::path& dir);
 
 // The state folder, locked for as long as the object lives. Opening it creates the folder
 // with the default state (plugged in, an erased 24C02) when it is missing or holds
@@ -107,9 +116,11 @@ public:
 
     // The volatile chip state is rewritten in place at every I2C transfer, without a
     // rename or an fsync: it is as cheap as the chip's RAM, and a damaged or missing one
-    // reads as a chip just powered up (nothing).
+    // reads as a chip just powered up (nothing). One that cannot be written (a read-only
+    // folder, a full disk) is removed where it can be and false returned: the state is
+    // lost, as on a power loss, and the transfer does not fail for it.
     std::optional<VolatileChipState> readVolatile() const;
-    void writeVolatile(const VolatileChipState& state) const;
+    bool writeVolatile(const VolatileChipState& state) const;
     void forgetVolatile() const;
 
     // The wire trace's ring; an empty one when there is none. A damaged trace throws.
@@ -118,7 +129,13 @@ public:
 
     // The default state and an erased 24C02; the plug event count goes on from
     // the old state when it can be read, so running programs see the adapter's return.
+    // Refused in a folder that is not recognisably the simulator's (recognisablyOurs()).
     void reset();
+
+    // True when the folder holds neither "state" nor "chip.bin", or one of them begins as
+    // only the simulator writes it (any version); false for a folder named by mistake
+    // that holds the user's own files of those names.
+    bool recognisablyOurs() const;
 
     // Any other file of the folder, with the same care: read whole (at most maxSize + 1
     // bytes, nothing when it does not exist) and replaced whole.
@@ -134,6 +151,7 @@ public:
 private:
     bool openAndLock(std::chrono::milliseconds lockWait);
     bool holdsNeitherFile() const;
+    SimError notOurs() const;
     bool createWhole(bool replacingEmpty) const;
 
     std::filesystem::path dir_;

@@ -16,21 +16,34 @@ namespace corvanex::sim {
 
 namespace {
 
-constexpr char volatileMagic[4] = {'C', 'V', 'X', 'V'};
-constexpr size_t volatileSize = sizeof volatileMagic + 8 + 4 + 4 + 8 + 4;
+// The second version added the commit time; a record of the first reads as none.
+constexpr char volatileMagic[4] = {'C', 'V', 'X', '2'};
+constexpr size_t volatileSize = sizeof volatileMagic + 8 + 4 + 4 + 8 + 8 + 4;
 
 // The volatile file, opened for reading and writing in place: never through a link,
-// and only a regular file (a FIFO must not hang the call).
+// only a regular file (a FIFO must not hang the call), and only a file of no other name:
+// a hard link planted there would have the record written into the file it names, so
+// the name is taken back by a file of its own.
 int openVolatile(int folderFd, bool create) {
-    const int fd =
-        ::openat(folderFd, "chip.volatile",
-                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folderFd, "chip.volatile", flags | (create ? O_CREAT : 0), 0600);
     if (fd < 0)
         return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
+    }
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        if (::unlinkat(folderFd, "chip.volatile", 0) != 0)
+            return -1;
+        fd = ::openat(folderFd, "chip.volatile", flags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
     }
     // 0600 whatever the umask made it: under umask 0777 it would be 0000, and no
     // later open but root's could read it.
@@ -70,10 +83,12 @@ std::optional<VolatileChipState> StateFolder::readVolatile() const {
     state.addressCounter = getLe32(p + 12);
     state.busyUntilNs =
         static_cast<int64_t>(uint64_t(getLe32(p + 16)) | uint64_t(getLe32(p + 20)) << 32);
+    state.committedNs =
+        static_cast<int64_t>(uint64_t(getLe32(p + 24)) | uint64_t(getLe32(p + 28)) << 32);
     return state;
 }
 
-void StateFolder::writeVolatile(const VolatileChipState& state) const {
+bool StateFolder::writeVolatile(const VolatileChipState& state) const {
     std::vector<uint8_t> bytes(volatileMagic, volatileMagic + sizeof volatileMagic);
     putLe32(bytes, static_cast<uint32_t>(state.plugEvents));
     putLe32(bytes, static_cast<uint32_t>(state.plugEvents >> 32));
@@ -81,24 +96,29 @@ void StateFolder::writeVolatile(const VolatileChipState& state) const {
     putLe32(bytes, state.addressCounter);
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs)));
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.busyUntilNs) >> 32));
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.committedNs)));
+    putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.committedNs) >> 32));
     putLe32(bytes, crc32(bytes.data(), bytes.size()));
     if (bytes == volatileBytes_)
-        return;
+        return true;
     if (!volatileFd_)
         volatileFd_.reset(openVolatile(folder_.get(), true));
-    if (!volatileFd_)
-        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
-                                   errno ? errno : EINVAL));
+    if (!volatileFd_) {
+        forgetVolatile();
+        return false;
+    }
     // One small write at offset 0: a reader sees the old or the new record, and the
     // checksum turns anything else into a chip just powered up.
     ssize_t n;
     do
         n = ::pwrite(volatileFd_.get(), bytes.data(), bytes.size(), 0);
     while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(bytes.size()))
-        throw SimError(systemError("Cannot write the simulated adapter's file", volatilePath(),
-                                   n < 0 ? errno : ENOSPC));
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        forgetVolatile();
+        return false;
+    }
     volatileBytes_ = std::move(bytes);
+    return true;
 }
 
 void StateFolder::forgetVolatile() const {

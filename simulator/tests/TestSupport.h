@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace corvanex::sim::testing {
@@ -42,5 +45,32 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
 
 // A pattern that differs from byte to byte and from seed to seed.
 std::vector<uint8_t> pattern(size_t size, unsigned seed);
+
+// The environment variable set for the test's span, then put back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct ChildResult {
+    int exitCode = -1;
+    std::string err; // what the child wrote to stderr
+};
+
+// Runs `body` in a forked child with its stderr into a pipe; the child's exit code is
+// what body returns.
+ChildResult inChild(const std::function<int()>& body);
+
+inline constexpr uid_t otherUid = 65534; // nobody
+
+// Runs `body` as the other user (needs root); its exit code, or -1.
+int asOtherUser(const std::function<bool()>& body);
 
 } // namespace corvanex::sim::testing

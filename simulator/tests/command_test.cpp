@@ -180,7 +180,7 @@ TEST_F(Command, TraceShowsAndDumpsWhatWentOverTheWire) {
     struct stat st {};
     ASSERT_EQ(::lstat(vcd.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u) << "private, whatever the umask";
+    EXPECT_EQ(st.st_mode & 07777, 0666u) << "the umask's mode (here 0), as for any new file";
     EXPECT_NE(run({"status"}).out.find("Trace:         on, 3 transactions kept"),
               std::string::npos);
 

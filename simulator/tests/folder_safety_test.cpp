@@ -31,60 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr char secretText[] = "the victim's private file";
 
-// The environment variable set for the test's span, then put back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-struct ChildResult {
-    int exitCode = -1;
-    std::string err; // what the child wrote to stderr
-};
-
-// Runs `body` in a forked child with its stderr into a pipe; the child's exit code is
-// what body returns.
-ChildResult inChild(const std::function<int()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        ::dup2(pipeFds[1], 2);
-        int code = 3;
-        try {
-            code = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        std::fflush(stderr);
-        ::_exit(code);
-    }
-    ::close(pipeFds[1]);
-    ChildResult result;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.err.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    return result;
-}
-
 mode_t modeOf(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -196,21 +142,6 @@ struct OtherUserCase {
 
 void PrintTo(const OtherUserCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-constexpr uid_t otherUid = 65534; // nobody
-
-// Runs `body` as the other user; its exit code, or -1.
-int asOtherUser(const std::function<bool()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(otherUid) == 0 &&
-                        ::setuid(otherUid) == 0 && body();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
-                                                                             : -1;
 }
 
 class OtherUser : public FolderSafety, public ::testing::WithParamInterface<OtherUserCase> {

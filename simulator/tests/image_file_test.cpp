@@ -67,6 +67,12 @@ TEST_P(ImageFile, CommandTakesOnlyWhatItShould) {
     control().writeChip(chipBefore);
     const std::string file = makeFile();
     const auto otherBefore = readFileBytes(other());
+    // A save gives a new file the mode the umask leaves and keeps an existing one's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat before {};
+    const mode_t savedMode =
+        ::lstat(file.c_str(), &before) == 0 ? before.st_mode & 07777 : 0666 & ~mask;
 
     const CommandResult result = runControlCommand({c.command, file}, 20s);
     EXPECT_EQ(result.exitCode, c.exitCode) << "-1: it hung\n" << result.err;
@@ -84,7 +90,7 @@ TEST_P(ImageFile, CommandTakesOnlyWhatItShould) {
         struct stat st {};
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_mode & 07777, savedMode);
     }
     EXPECT_EQ(readFileBytes(other()), otherBefore) << "written through the link";
     for (const auto& entry : fs::directory_iterator(dir_))
