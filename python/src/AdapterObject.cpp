@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The Adapter class as Python sees it.
+#include "AdapterObject.h"
+
+#include "Bus.h"
+#include "PlugEvents.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace parvex::py {
+
+namespace pb = pybind11;
+
+namespace {
+// Every Adapter alive, for closeAll(); the GIL guards it. Never destroyed (see
+// PlugEvents.cpp: nothing of ours may go away before Python does).
+std::set<AdapterObject*>& alive() {
+    static auto* all = new std::set<AdapterObject*>;
+    return *all;
+}
+} // namespace
+
+void closeAllAdapters() {
+    const std::vector<AdapterObject*> all(alive().begin(), alive().end());
+    for (AdapterObject* adapter : all)
+        adapter->close();
+}
+
+AdapterObject::AdapterObject(uint32_t index) : connection_(std::make_shared<Connection>(index)) {
+    i2c = pb::cast(I2c(connection_));
+    mem = pb::cast(Mem(connection_));
+    epp = pb::cast(Epp(connection_));
+    alive().insert(this);
+}
+
+AdapterObject::~AdapterObject() {
+    alive().erase(this);
+    try {
+        close();
+    } catch (...) {
+        // Raised only when the library cannot be had, and then nothing is open.
+    }
+}
+
+void AdapterObject::onPlug(pb::object callback) {
+    const uint32_t index = connection_->index();
+    if (connection_->closed())
+        throw pb::value_error("the adapter " + std::to_string(index) + " is closed");
+    if (index > maxNotifyIndex)
+        throw pb::value_error("plug events are followed for adapters 0 ... " +
+                              std::to_string(maxNotifyIndex));
+    removePlugCallbacks(index, this);
+    if (callback.is_none())
+        return;
+    if (!PyCallable_Check(callback.ptr()))
+        throw pb::type_error("the plug callback must be callable, or None to stop");
+    addPlugCallback(index, this, std::move(callback));
+}
+
+void AdapterObject::close() {
+    // Unregistered before the connection closes: no callback of a closed adapter runs.
+    removePlugCallbacks(connection_->index(), this);
+    connection_->close();
+}
+
+void bindAdapter(pb::module_& m) {
+    using namespace pybind11::literals;
+    pb::class_<AdapterObject>(m, "Adapter", R"(An adapter, opened for as long as the object lives.
+
+Adapter(index=0) opens adapter ``index`` (0 is the first plugged in) through the
+adapter library, loaded by name at the first use. Raises LibraryNotFound when the
+library cannot be loaded and NotPlugged when the adapter cannot be opened.
+Use it in a ``with`` block, or call close().)")
+        .def(pb::init<uint32_t>(), "index"_a = 0)
+        .def_property_readonly(
+            "index", [](const AdapterObject& a) { return a.connection()->index(); },
+            "The adapter's index.")
+        .def_property_readonly(
+            "closed", [](const AdapterObject& a) { return a.connection()->closed(); },
+            "True once close() was called.")
+        .def_readonly("i2c", &AdapterObject::i2c, "Raw I2C transfers (I2c).")
+        .def_readonly("mem", &AdapterObject::mem, "MEM cycles of the parallel port (Mem).")
+        .def_readonly("epp", &AdapterObject::epp, "EPP cycles of the parallel port (Epp).")
+        .def("on_plug", &AdapterObject::onPlug, "callback"_a,
+             R"(on_plug(callback)
+
+Calls ``callback(plugged)`` with True when the adapter is plugged in and False when it
+is pulled out, on a thread of the library, until the adapter is closed or on_plug(None)
+is called. Keep it short; an exception in it is printed, not raised. After a removal,
+the next call opens the adapter again.)")
+        .def("close", &AdapterObject::close,
+             "close()\n\nCloses the adapter and stops its plug callback. Calling it again "
+             "does nothing.")
+        .def("__enter__", [](pb::object self) { return self; })
+        .def("__exit__",
+             [](AdapterObject& a, pb::handle, pb::handle, pb::handle) {
+                 a.close();
+                 return false;
+             })
+        .def("__repr__", [](const AdapterObject& a) {
+            return "<parvex.Adapter " + std::to_string(a.connection()->index()) +
+                   (a.connection()->closed() ? " closed>" : ">");
+        });
+}
+
+} // namespace parvex::py

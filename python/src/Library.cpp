@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The one library of the process and the connections to its adapters.
+#include "Library.h"
+
+#include "ApiAdapter.h"
+#include "CorvaneApi.h"
+#include "Errors.h"
+
+#include <dlfcn.h>
+
+#include <map>
+
+namespace parvex::py {
+
+namespace {
+
+ApiAdapter& apiAdapter() {
+    // Never destroyed: the notify thread may still call through it at exit.
+    static auto* adapter = new ApiAdapter(loadCorvaneLibraryByName);
+    return *adapter;
+}
+
+// Adapter index -> Adapter objects holding it open; the GIL guards it. Opening and
+// closing keep the GIL: they are short, and releasing it here would let a second thread
+// open the same adapter twice.
+std::map<uint32_t, int> users;
+
+} // namespace
+
+Adapter& library() {
+    auto& adapter = apiAdapter();
+    if (const std::string error = adapter.loadError(); !error.empty())
+        raiseLibraryNotFound("cannot load the adapter library " CORVANEX_LIBRARY_NAME ": " + error);
+    return adapter;
+}
+
+std::string libraryPath() {
+    // The same handle the adapter holds: the library is loaded once per process.
+    const ApiLoadResult loaded = loadCorvaneLibraryByName();
+    Dl_info info{};
+    if (!loaded.api || !dladdr(reinterpret_cast<void*>(loaded.api->Corvane_OpenDevice), &info) ||
+        !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+bool acquireDevice(uint32_t index) {
+    Adapter& adapter = library();
+    if (users[index] == 0 && adapter.Corvane_OpenDevice(index) == CORVANE_INVALID_HANDLE)
+        return false;
+    ++users[index];
+    return true;
+}
+
+bool releaseDevice(uint32_t index) {
+    Adapter& adapter = library();
+    auto it = users.find(index);
+    if (it == users.end() || it->second == 0 || --it->second > 0)
+        return false;
+    adapter.Corvane_CloseDevice(index);
+    return true;
+}
+
+bool reopenDevice(uint32_t index) {
+    Adapter& adapter = library();
+    return adapter.Corvane_OpenDevice(index) != CORVANE_INVALID_HANDLE;
+}
+
+} // namespace parvex::py

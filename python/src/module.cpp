@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The compiled part of the parvex package, parvex._parvex; parvex/__init__.py makes
+// the package's face from it.
+#include "AdapterObject.h"
+#include "Bus.h"
+#include "Library.h"
+#include "PlugEvents.h"
+
+#include <pybind11/pybind11.h>
+
+PYBIND11_MODULE(_parvex, m) {
+    m.doc() = "The compiled core of parvex; use the package parvex.";
+    m.attr("__version__") = PARVEX_VERSION;
+    parvex::py::bindBus(m);
+    parvex::py::bindAdapter(m);
+    m.def("library_path", &parvex::py::libraryPath,
+          "library_path() -> str\n\nThe file the adapter library was loaded from; "
+          "'' when it cannot be loaded.");
+    m.def("_close_all", &parvex::py::closeAllAdapters,
+          "Closes every Adapter of the process; for the test fixture.");
+    m.def("_shut_down", &parvex::py::shutDownPlugEvents,
+          "Stops the plug callbacks; registered with atexit by the package.");
+}
