@@ -21,6 +21,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
     qt6-translations-l10n       # the toolkit's Chinese standard buttons (确定, 取消)
     fonts-wqy-microhei          # renders the programs' Chinese texts
+    pybind11-dev python3-dev    # the Python module parvex, for Debian's python3
 )
 # What the tests, benchmarks and checks need on top.
 test_packages=(
@@ -34,6 +35,7 @@ test_packages=(
     lintian                     # checks the .deb
     clang                       # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
     llvm                        # llvm-symbolizer: sanitizer reports with file and line
+    python3-pytest              # the Python module's tests
 )
 $programs_only || packages+=("${test_packages[@]}")
 
@@ -67,7 +69,7 @@ if $programs_only; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         "${options[@]}" "$@"
     cmake --build "$build_dir" --parallel \
-        --target Parvex_Tabs Parvex parvex-cli corvanex-sim CorvaneX
+        --target Parvex_Tabs Parvex parvex-cli corvanex-sim CorvaneX parvex_python
 else
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"

@@ -33,6 +33,9 @@ public:
     // library ended when the adapter went away and came back.
     void checkPlugged(const std::string& what);
 
+    // The engine found the adapter gone: open it again at the next call.
+    void noteLost() { lost_ = true; }
+
 private:
     uint32_t index_;
     bool closed_ = false;
