@@ -116,6 +116,23 @@ check_start() {
     done
 }
 
+# The Python module, when the build has it: Debian's python3 imports it from the tree
+# (where it finds it with the prefix /usr or /usr/local) and loads the tree's library.
+check_python() {
+    local root=$1 site
+    [ -f "$build/python/parvex/__init__.py" ] || return 0
+    case $prefix in
+    /usr) site=$root/lib/python3/dist-packages ;;
+    *) site=$(echo "$root"/lib/python3.*/dist-packages) ;;
+    esac
+    [ -f "$site/parvex/__init__.py" ] || { fail "the Python module is not in $site"; return; }
+    local loaded
+    loaded=$(cd "$tmp" && env -u LD_LIBRARY_PATH PYTHONPATH="$site" /usr/bin/python3 -c \
+        'import parvex; print(parvex.library_path())') || { fail "python3 cannot import parvex"; return; }
+    [ "$(realpath "$loaded")" = "$(realpath "$root/$pkglibdir/$library")" ] ||
+        fail "parvex loaded $library from '$loaded'"
+}
+
 # The copyright and changelog files, and a compressed manual page for every program.
 check_docs() {
     local root=$1 doc=$1/$datadir/doc/parvex program
@@ -151,6 +168,7 @@ install)
         exit 1
     }
     check_tree "$tmp/dest$prefix"
+    check_python "$tmp/dest$prefix"
     check_start "$tmp/dest$prefix"
     ;;
 deb)
@@ -182,6 +200,7 @@ deb)
     done
     dpkg-deb -x "$deb" "$tmp/unpacked"
     check_tree "$tmp/unpacked$prefix"
+    check_python "$tmp/unpacked$prefix"
     check_docs "$tmp/unpacked$prefix"
     ;;
 lintian)

@@ -17,14 +17,14 @@ from __future__ import annotations
 
 import atexit as _atexit
 
-from . import _parvex
+from . import _parvex, errors, image, sim
 from ._parvex import Adapter, Epp, I2c, Mem, library_path
 from .errors import Error, Interrupted, LibraryNotFound, Nak, NotPlugged, VerifyError
 
 __version__: str = _parvex.__version__
 
 __all__ = [
-    "Adapter", "I2c", "Mem", "Epp", "library_path",
+    "Adapter", "I2c", "Mem", "Epp", "library_path", "image", "sim",
     "Error", "LibraryNotFound", "NotPlugged", "Nak", "VerifyError", "Interrupted",
     "__version__",
 ]

@@ -3,6 +3,7 @@
 // the engine's failures into parvex's exceptions.
 #include "EepromObject.h"
 
+#include "AdapterObject.h"
 #include "Buffers.h"
 #include "Detect.h"
 #include "Errors.h"
@@ -60,8 +61,8 @@ EepromObject::EepromObject(std::shared_ptr<Connection> connection, const std::st
     if (type != "auto") {
         type_ = eeprom::findChipType(type);
         if (!type_)
-            throw pb::value_error("unknown chip type \"" + type + "\": " +
-                                  eeprom::chipTypeHint() + ", or \"auto\"");
+            throw pb::value_error("unknown chip type \"" + type + "\": " + eeprom::chipTypeHint() +
+                                  ", or \"auto\"");
         return;
     }
     Adapter& adapter = connection_->use();
@@ -100,12 +101,11 @@ pb::list EepromObject::reasons() const {
 void EepromObject::checkWritable() const {
     // A write framed for the wrong type lands at other addresses than the user meant.
     if (certainty_ != "certain")
-        raiseError("the detection found the " + std::string(type_->name) + " only " +
-                   certainty_ + "; name the type, or detect with probe_write=True, to write");
+        raiseError("the detection found the " + std::string(type_->name) + " only " + certainty_ +
+                   "; name the type, or detect with probe_write=True, to write");
 }
 
-pb::bytes EepromObject::read(uint32_t start, std::optional<uint32_t> length,
-                             pb::object progress) {
+pb::bytes EepromObject::read(uint32_t start, std::optional<uint32_t> length, pb::object progress) {
     if (start > type_->capacity)
         throw pb::value_error("the start is past the end of the " + std::string(type_->name));
     const uint32_t count = length.value_or(type_->capacity - start);
@@ -137,8 +137,8 @@ pb::list EepromObject::verify(pb::handle data, uint32_t start, pb::object progre
 pb::list EepromObject::blankCheck(pb::handle pattern, pb::object progress) {
     const std::vector<uint8_t> bytes = patternOf(pattern);
     Work work(std::move(progress));
-    const auto comparison = run(
-        work, [&](eeprom::Eeprom& chip) { return chip.blankCheck(bytes, work.progress()); });
+    const auto comparison =
+        run(work, [&](eeprom::Eeprom& chip) { return chip.blankCheck(bytes, work.progress()); });
     return differenceList(comparison);
 }
 
@@ -153,7 +153,8 @@ pb::dict EepromObject::erase(pb::handle pattern, bool verify, pb::object progres
 }
 
 void bindEeprom(pb::module_& m) {
-    pb::class_<EepromObject>(m, "Eeprom", R"(A 24-series EEPROM on the adapter's bus (Adapter.eeprom()).
+    pb::class_<EepromObject>(m, "Eeprom",
+                             R"(A 24-series EEPROM on the adapter's bus (Adapter.eeprom()).
 
 Reads and writes go in chunks (whole pages for writes, polled for the chip's acknowledge
 after each), with the GIL released: other Python threads run meanwhile. Each long call
@@ -205,6 +206,23 @@ Addresses, block bits and address bytes follow the chip type.)")
         .def("__repr__", [](const EepromObject& e) {
             return "<parvex.Eeprom " + std::string(e.type().name) + ">";
         });
+
+    // Adapter.eeprom(), defined here so that the Adapter knows nothing of the engine.
+    pb::object adapterClass = m.attr("Adapter");
+    adapterClass.attr("eeprom") = pb::cpp_function(
+        [](AdapterObject& adapter, const std::string& type, bool probeWrite) {
+            return EepromObject(adapter.connection(), type, probeWrite);
+        },
+        pb::name("eeprom"), pb::is_method(adapterClass),
+        pb::sibling(pb::getattr(adapterClass, "eeprom", pb::none())), "type"_a = "auto",
+        pb::kw_only(), "probe_write"_a = false,
+        R"(eeprom(type="auto", *, probe_write=False) -> Eeprom
+
+The EEPROM on the bus, as a chip of ``type``: "24C01" ... "24C4096", or a maker's part
+name for one (AT24C02, 24LC256, M24C64 ...). "auto" finds the fitted type from how the
+chip answers, without writing; ``certainty`` says how sure that is, and a chip found
+only "probable" or "unknown" (a blank one hides its size) is not written to. With
+``probe_write=True`` the detection may write one byte per size boundary and restore it.)");
 }
 
 } // namespace parvex::py

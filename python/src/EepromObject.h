@@ -18,16 +18,14 @@ namespace parvex::py {
 
 class EepromObject {
 public:
-    EepromObject(std::shared_ptr<Connection> connection, const std::string& type,
-                 bool probeWrite);
+    EepromObject(std::shared_ptr<Connection> connection, const std::string& type, bool probeWrite);
 
     const eeprom::ChipType& type() const { return *type_; }
     std::string certainty() const { return certainty_; }
     pybind11::list candidates() const;
     pybind11::list reasons() const;
 
-    pybind11::bytes read(uint32_t start, std::optional<uint32_t> length,
-                         pybind11::object progress);
+    pybind11::bytes read(uint32_t start, std::optional<uint32_t> length, pybind11::object progress);
     pybind11::dict write(pybind11::handle data, uint32_t start, bool verify, bool changedOnly,
                          pybind11::object progress);
     pybind11::list verify(pybind11::handle data, uint32_t start, pybind11::object progress);

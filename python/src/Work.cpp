@@ -44,8 +44,7 @@ bool Work::stopRequested() {
     return type_ != nullptr;
 }
 
-void Work::raise(const eeprom::EepromError& error, uint32_t index,
-                 const eeprom::ChipType& type) {
+void Work::raise(const eeprom::EepromError& error, uint32_t index, const eeprom::ChipType& type) {
     using eeprom::Cause;
     const uint32_t device7 =
         eeprom::detail::deviceAddressOf(type, static_cast<uint32_t>(error.address()));

@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+# The package itself: its version, where it finds the library, and a library it cannot load.
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import parvex
+
+
+def test_version_and_library(simulated_adapter):
+    assert parvex.__version__.count(".") == 2
+    assert Path(parvex.library_path()).name == "libCorvaneX.so"
+    assert issubclass(parvex.Nak, parvex.Error) and issubclass(parvex.Interrupted,
+                                                                KeyboardInterrupt)
+
+
+def test_a_library_that_cannot_be_loaded(tmp_path):
+    # The package copied where the library is not beside it: the RUNPATH leads nowhere.
+    copy = tmp_path / "site" / "parvex"
+    shutil.copytree(Path(parvex.__file__).parent, copy)
+    env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
+    env["PYTHONPATH"] = str(copy.parent)
+    script = ("import parvex\n"
+              "try:\n    parvex.Adapter()\n"
+              "except parvex.LibraryNotFound as e:\n    print('LibraryNotFound:', e)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env=env, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith("LibraryNotFound: cannot load the adapter library "
+                                  "libCorvaneX.so")
+
+
+def test_a_second_adapter(simulated_adapter):
+    # One simulated adapter unless told otherwise: index 1 is not there.
+    try:
+        count = simulated_adapter.devices
+    except AttributeError:
+        count = None
+    if count is None:
+        import pytest
+        with pytest.raises(parvex.NotPlugged, match="adapter 1"):
+            parvex.Adapter(1)
