@@ -6,6 +6,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 import parvex
 
 
@@ -32,13 +34,7 @@ def test_a_library_that_cannot_be_loaded(tmp_path):
                                   "libCorvaneX.so")
 
 
-def test_a_second_adapter(simulated_adapter):
-    # One simulated adapter unless told otherwise: index 1 is not there.
-    try:
-        count = simulated_adapter.devices
-    except AttributeError:
-        count = None
-    if count is None:
-        import pytest
-        with pytest.raises(parvex.NotPlugged, match="adapter 1"):
-            parvex.Adapter(1)
+def test_a_second_adapter_that_is_not_there(simulated_adapter):
+    # The simulated adapter is one adapter: index 1 cannot be opened.
+    with pytest.raises(parvex.NotPlugged, match="adapter 1 is not plugged in"):
+        parvex.Adapter(1)
