@@ -134,23 +134,13 @@ WireBus wireBus(ParallelCycle cycle) {
     return WireBus::MemAddress1;
 }
 
-// The wire trace's new transactions join the ring in the folder.
+// The wire trace's new transactions join the ring in the folder, each in a slot of its
+// own. A ring that cannot be written (a read-only folder, a full disk) is not worth a
+// failed call: the trace is for looking at.
 void keepTrace(StateFolder& folder, WireRecorder& recorder) {
-    std::vector<WireTransaction> added = recorder.take();
-    if (added.empty())
-        return;
-    WireTrace trace;
     try {
-        trace = folder.readTrace();
+        folder.appendTrace(recorder.take());
     } catch (const SimError&) {
-        // A damaged ring starts again: the trace is for looking at, not worth a failed call.
-    }
-    for (auto& t : added)
-        trace.append(std::move(t));
-    try {
-        folder.writeTrace(trace);
-    } catch (const SimError&) {
-        // Nor is a trace that cannot be written (a read-only folder, a full disk).
     }
 }
 

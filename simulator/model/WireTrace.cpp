@@ -69,30 +69,94 @@ void WireTrace::append(WireTransaction transaction) {
     }
 }
 
+namespace {
+
+void putTransaction(Writer& w, const WireTransaction& t) {
+    w.put<uint8_t>(static_cast<uint8_t>(t.bus));
+    w.put<uint8_t>(t.write);
+    w.put<int64_t>(t.wallNs);
+    w.put<uint32_t>(t.clockHz);
+    w.put<uint64_t>(t.dropped);
+    if (t.bus == WireBus::I2c) {
+        w.put<uint32_t>(static_cast<uint32_t>(t.events.size()));
+        for (const auto& e : t.events) {
+            w.put<uint8_t>(static_cast<uint8_t>(e.kind));
+            w.put<uint8_t>(e.value);
+            w.put<uint8_t>((e.fromMaster ? 1 : 0) | (e.ack ? 2 : 0));
+            w.put<uint32_t>(e.repeat);
+            w.put<int64_t>(e.timeNs);
+        }
+    } else {
+        w.put<uint32_t>(static_cast<uint32_t>(t.bytes.size()));
+        w.out.insert(w.out.end(), t.bytes.begin(), t.bytes.end());
+    }
+}
+
+std::optional<WireTransaction> getTransaction(Reader& r) {
+    WireTransaction t;
+    uint8_t bus = 0, write = 0;
+    uint32_t n = 0;
+    if (r.left() < transactionHeaderSize)
+        return std::nullopt;
+    r.get(bus);
+    r.get(write);
+    r.get(t.wallNs);
+    r.get(t.clockHz);
+    r.get(t.dropped);
+    r.get(n);
+    if (bus > static_cast<uint8_t>(WireBus::MemAddress1) || write > 1 ||
+        n > WireTrace::maxEventsPerTransaction)
+        return std::nullopt;
+    t.bus = static_cast<WireBus>(bus);
+    t.write = write == 1;
+    if (t.bus == WireBus::I2c) {
+        if (r.left() < n * eventSize)
+            return std::nullopt;
+        t.events.resize(n);
+        for (auto& e : t.events) {
+            uint8_t kind = 0, flags = 0;
+            r.get(kind);
+            r.get(e.value);
+            r.get(flags);
+            r.get(e.repeat);
+            r.get(e.timeNs);
+            if (kind > static_cast<uint8_t>(WireEventKind::Stop) || flags > 3 || e.repeat == 0)
+                return std::nullopt;
+            e.kind = static_cast<WireEventKind>(kind);
+            e.fromMaster = flags & 1;
+            e.ack = flags & 2;
+        }
+    } else {
+        if (r.left() < n)
+            return std::nullopt;
+        t.bytes.assign(r.here(), r.here() + n);
+        r.skip(n);
+    }
+    return t;
+}
+
+} // namespace
+
+std::vector<uint8_t> serialiseTransaction(const WireTransaction& transaction) {
+    Writer w;
+    putTransaction(w, transaction);
+    return std::move(w.out);
+}
+
+std::optional<WireTransaction> parseTransaction(const uint8_t* data, size_t size) {
+    Reader r(data, size);
+    auto t = getTransaction(r);
+    if (!t || r.left() != 0)
+        return std::nullopt;
+    return t;
+}
+
 std::vector<uint8_t> WireTrace::serialise() const {
     Writer w;
     w.out.assign(traceMagic, traceMagic + sizeof traceMagic);
     w.put<uint32_t>(static_cast<uint32_t>(transactions.size()));
-    for (const auto& t : transactions) {
-        w.put<uint8_t>(static_cast<uint8_t>(t.bus));
-        w.put<uint8_t>(t.write);
-        w.put<int64_t>(t.wallNs);
-        w.put<uint32_t>(t.clockHz);
-        w.put<uint64_t>(t.dropped);
-        if (t.bus == WireBus::I2c) {
-            w.put<uint32_t>(static_cast<uint32_t>(t.events.size()));
-            for (const auto& e : t.events) {
-                w.put<uint8_t>(static_cast<uint8_t>(e.kind));
-                w.put<uint8_t>(e.value);
-                w.put<uint8_t>((e.fromMaster ? 1 : 0) | (e.ack ? 2 : 0));
-                w.put<uint32_t>(e.repeat);
-                w.put<int64_t>(e.timeNs);
-            }
-        } else {
-            w.put<uint32_t>(static_cast<uint32_t>(t.bytes.size()));
-            w.out.insert(w.out.end(), t.bytes.begin(), t.bytes.end());
-        }
-    }
+    for (const auto& t : transactions)
+        putTransaction(w, t);
     w.put<uint32_t>(checksum(w.out.data(), w.out.size()));
     return std::move(w.out);
 }
@@ -112,46 +176,10 @@ std::optional<WireTrace> WireTrace::parse(const std::vector<uint8_t>& bytes) {
         return std::nullopt;
     WireTrace trace;
     for (uint32_t i = 0; i < count; ++i) {
-        WireTransaction t;
-        uint8_t bus = 0, write = 0;
-        uint32_t n = 0;
-        if (r.left() < transactionHeaderSize)
+        auto t = getTransaction(r);
+        if (!t)
             return std::nullopt;
-        r.get(bus);
-        r.get(write);
-        r.get(t.wallNs);
-        r.get(t.clockHz);
-        r.get(t.dropped);
-        r.get(n);
-        if (bus > static_cast<uint8_t>(WireBus::MemAddress1) || write > 1 ||
-            n > maxEventsPerTransaction)
-            return std::nullopt;
-        t.bus = static_cast<WireBus>(bus);
-        t.write = write == 1;
-        if (t.bus == WireBus::I2c) {
-            if (r.left() < n * eventSize)
-                return std::nullopt;
-            t.events.resize(n);
-            for (auto& e : t.events) {
-                uint8_t kind = 0, flags = 0;
-                r.get(kind);
-                r.get(e.value);
-                r.get(flags);
-                r.get(e.repeat);
-                r.get(e.timeNs);
-                if (kind > static_cast<uint8_t>(WireEventKind::Stop) || flags > 3 || e.repeat == 0)
-                    return std::nullopt;
-                e.kind = static_cast<WireEventKind>(kind);
-                e.fromMaster = flags & 1;
-                e.ack = flags & 2;
-            }
-        } else {
-            if (r.left() < n)
-                return std::nullopt;
-            t.bytes.assign(r.here(), r.here() + n);
-            r.skip(n);
-        }
-        trace.transactions.push_back(std::move(t));
+        trace.transactions.push_back(std::move(*t));
     }
     if (r.left() != 0)
         return std::nullopt;

@@ -60,6 +60,14 @@ struct WireTrace {
     static std::optional<WireTrace> parse(const std::vector<uint8_t>& bytes);
 };
 
+// One transaction in its file form, as each slot of the state folder's trace file holds
+// it: at most maxTransactionSize bytes.
+inline constexpr size_t maxTransactionSize =
+    1 + 1 + 8 + 4 + 8 + 4 + WireTrace::maxEventsPerTransaction * 15;
+std::vector<uint8_t> serialiseTransaction(const WireTransaction& transaction);
+// Nothing unless the bytes are exactly one transaction this version wrote.
+std::optional<WireTransaction> parseTransaction(const uint8_t* data, size_t size);
+
 // Collects the I2C bus's conditions while a transfer runs. Polling a busy chip comes out
 // as one byte event with its count, not thousands of lines.
 class WireRecorder {

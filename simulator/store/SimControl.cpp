@@ -149,7 +149,7 @@ void SimControl::setTrace(bool on) {
     AdapterState state = folder.readState();
     folder.readChip();
     if (on)
-        folder.writeTrace(WireTrace{});
+        folder.startTrace();
     state.trace = on;
     folder.writeState(state);
 }

@@ -125,7 +125,11 @@ public:
 
     // The wire trace's ring; an empty one when there is none. A damaged trace throws.
     WireTrace readTrace() const;
-    void writeTrace(const WireTrace& trace) const;
+    // A new, empty ring in place of any.
+    void startTrace() const;
+    // The transactions join the ring, each written into a slot of its own; a missing or
+    // damaged ring starts again.
+    void appendTrace(const std::vector<WireTransaction>& added) const;
 
     // The default state and an erased 24C02; the plug event count goes on from
     // the old state when it can be read, so running programs see the adapter's return.

@@ -1,23 +1,178 @@
 // SPDX-License-Identifier: MIT
-// The wire trace's file "trace": the ring in its file form (WireTrace.h).
+// The wire trace's file "trace": a ring of fixed slots, so that a traced call writes only
+// the slots of its own transactions and the small header, never the whole ring.
+//
+//   header (64 bytes): "CVXTRING", the sequence number the next transaction gets (u64),
+//                      the CRC-32 of those 16 bytes
+//   slot n % 256:      its sequence number (u64), its length (u32), the CRC-32 of these
+//                      and the transaction, then the transaction (WireTrace.h)
+//
+// The slots of the last 256 numbers before the header's are the ring, oldest first; the
+// ring's bound on events is applied as they are read, as WireTrace::append does. Slots
+// are written before the header that takes them in, in place and without an fsync: the
+// trace is for looking at, and a call killed midway leaves the header as it was, its
+// slot beyond the ring. The file is sparse: a slot holds what was written into it.
+#include "TraceFile.h"
+
+#include "FileFormat.h"
 #include "StateStore.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace corvanex::sim {
 
+namespace {
+
+constexpr char ringMagic[8] = {'C', 'V', 'X', 'T', 'R', 'I', 'N', 'G'};
+constexpr size_t headerSize = 64;
+constexpr size_t slotHeaderSize = 8 + 4 + 4;
+constexpr uint64_t slotCount = WireTrace::maxTransactions;
+constexpr uint64_t slotSize = slotHeaderSize + maxTransactionSize;
+
+uint64_t slotOffset(uint64_t sequence) {
+    return headerSize + (sequence % slotCount) * slotSize;
+}
+
+bool readAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+void putLe64(std::vector<uint8_t>& out, uint64_t value) {
+    putLe32(out, static_cast<uint32_t>(value));
+    putLe32(out, static_cast<uint32_t>(value >> 32));
+}
+
+uint64_t getLe64(const uint8_t* p) {
+    return uint64_t(getLe32(p)) | uint64_t(getLe32(p + 4)) << 32;
+}
+
+std::vector<uint8_t> header(uint64_t next) {
+    std::vector<uint8_t> bytes(ringMagic, ringMagic + sizeof ringMagic);
+    putLe64(bytes, next);
+    putLe32(bytes, crc32(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::optional<uint64_t> readNext(int fd) {
+    uint8_t bytes[8 + 8 + 4];
+    if (!readAt(fd, bytes, sizeof bytes, 0) || std::memcmp(bytes, ringMagic, 8) != 0 ||
+        getLe32(bytes + 16) != crc32(bytes, 16))
+        return std::nullopt;
+    return getLe64(bytes + 8);
+}
+
+} // namespace
+
+std::vector<uint8_t> emptyTraceRing() {
+    std::vector<uint8_t> bytes = header(0);
+    bytes.resize(headerSize, 0);
+    return bytes;
+}
+
+std::optional<WireTrace> readTraceRing(int fd) {
+    const auto next = readNext(fd);
+    if (!next)
+        return std::nullopt;
+    WireTrace trace;
+    std::vector<uint8_t> slot;
+    for (uint64_t n = *next > slotCount ? *next - slotCount : 0; n < *next; ++n) {
+        uint8_t head[slotHeaderSize];
+        if (!readAt(fd, head, sizeof head, slotOffset(n)) || getLe64(head) != n)
+            return std::nullopt;
+        const uint32_t length = getLe32(head + 8);
+        if (length > maxTransactionSize)
+            return std::nullopt;
+        slot.resize(length);
+        if (!readAt(fd, slot.data(), length, slotOffset(n) + slotHeaderSize) ||
+            getLe32(head + 12) != crc32(slot.data(), length, crc32(head, 12)))
+            return std::nullopt;
+        auto t = parseTransaction(slot.data(), length);
+        if (!t)
+            return std::nullopt;
+        trace.append(std::move(*t));
+    }
+    return trace;
+}
+
+bool appendTraceRing(int fd, const std::vector<WireTransaction>& added) {
+    auto next = readNext(fd);
+    if (!next)
+        return false;
+    for (const auto& t : added) {
+        std::vector<uint8_t> slot;
+        putLe64(slot, *next);
+        const std::vector<uint8_t> body = serialiseTransaction(t);
+        putLe32(slot, static_cast<uint32_t>(body.size()));
+        putLe32(slot, crc32(body.data(), body.size(), crc32(slot.data(), slot.size())));
+        slot.insert(slot.end(), body.begin(), body.end());
+        if (!writeAt(fd, slot.data(), slot.size(), slotOffset(*next)))
+            return false;
+        ++*next;
+    }
+    const auto bytes = header(*next);
+    return writeAt(fd, bytes.data(), bytes.size(), 0);
+}
+
 WireTrace StateFolder::readTrace() const {
-    const auto bytes = readFile("trace", WireTrace::maxFileSize);
-    if (!bytes)
+    const FileDescriptor fd = openRegularFile(folder_.get(), "trace", tracePath());
+    if (!fd)
         return {};
-    auto trace = WireTrace::parse(*bytes); // refuses one that is too large
+    auto trace = readTraceRing(fd.get());
     if (!trace)
         throw SimError("The simulated adapter's wire trace " + tracePath().string() +
                        " is damaged. Run \"corvanex-sim trace on\" to start a new one.");
     return std::move(*trace);
 }
 
-void StateFolder::writeTrace(const WireTrace& trace) const {
-    replaceFile("trace", trace.serialise());
+void StateFolder::startTrace() const {
+    replaceFile("trace", emptyTraceRing());
 }
+
+void StateFolder::appendTrace(const std::vector<WireTransaction>& added) const {
+    if (added.empty())
+        return;
+    // Opened as the other files are: no link followed, only a regular file of no other
+    // name. A missing or damaged ring starts again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileDescriptor fd(::openat(folder_.get(), "trace",
+                                   O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            appendTraceRing(fd.get(), added))
+            return;
+        if (attempt == 0)
+            startTrace();
+    }
+    throw SimError(systemError("Cannot write", tracePath(), errno ? errno : EIO));
+}
+
 } // namespace corvanex::sim
