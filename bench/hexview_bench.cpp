@@ -2,13 +2,16 @@
 // The hex view's figures: a 512 KiB image opened and shown, a frame after Page Down and
 // after a jump to the end, and the comparison of two 512 KiB images with its highlight,
 // each beside its yardstick, a bare widget of the same size painted.
+#include "BenchSupport.h"
 #include "HexView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <memory>
 
@@ -29,18 +32,28 @@ QByteArray image(qsizetype size, int seed) {
     return bytes;
 }
 
-// `every`-th byte of `bytes` changed; 0 changes none.
-QByteArray changedEvery(QByteArray bytes, qsizetype every) {
-    for (qsizetype i = 0; every > 0 && i < bytes.size(); i += every)
+// Every `every`-th byte of `bytes` changed, from `first` on.
+QByteArray changedEvery(QByteArray bytes, qsizetype every, qsizetype first = 0) {
+    for (qsizetype i = first; i < bytes.size(); i += every)
         bytes[i] = char(~bytes.at(i));
     return bytes;
+}
+
+// Shown and exposed: until the platform exposes the window, a repaint draws nothing.
+void showExposed(QWidget* widget) {
+    widget->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 std::unique_ptr<HexView> shownView(const QByteArray& bytes) {
     auto view = std::make_unique<HexView>();
     view->resize(kViewSize);
     view->setData(bytes);
-    view->show();
+    showExposed(view.get());
     view->viewport()->repaint();
     return view;
 }
@@ -54,7 +67,7 @@ void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 void HexView_Yardstick_BareWidgetPaint(benchmark::State& state) {
     QWidget bare;
     bare.resize(kViewSize);
-    bare.show();
+    showExposed(&bare);
     for (auto _ : state)
         bare.repaint();
 }
@@ -64,7 +77,7 @@ void HexView_Yardstick_BareWidgetShow(benchmark::State& state) {
     for (auto _ : state) {
         auto bare = std::make_unique<QWidget>();
         bare->resize(kViewSize);
-        bare->show();
+        showExposed(bare.get());
         bare->repaint();
         state.PauseTiming();
         bare.reset();
@@ -78,7 +91,8 @@ void HexView_Open512KiB(benchmark::State& state) {
     const QByteArray bytes = image(kImageSize, 1);
     for (auto _ : state) {
         auto view = shownView(bytes);
-        benchmark::DoNotOptimize(view->rowsPaintedLastTime());
+        if (view->rowsPaintedLastTime() == 0)
+            bench::fail(state, "the view drew nothing");
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();
@@ -113,6 +127,8 @@ void HexView_PageDownFrame(benchmark::State& state) {
         view->viewport()->repaint();
     }
     state.counters["rows"] = view->rowsPaintedLastTime();
+    if (view->rowsPaintedLastTime() == 0)
+        bench::fail(state, "the view drew nothing");
 }
 BENCHMARK(HexView_PageDownFrame)->Unit(benchmark::kMillisecond);
 
@@ -127,6 +143,8 @@ void HexView_JumpToEndFrame(benchmark::State& state) {
         toEnd = !toEnd;
     }
     state.counters["rows"] = view->rowsPaintedLastTime();
+    if (view->rowsPaintedLastTime() == 0)
+        bench::fail(state, "the view drew nothing");
 }
 BENCHMARK(HexView_JumpToEndFrame)->Unit(benchmark::kMillisecond);
 
@@ -134,8 +152,10 @@ BENCHMARK(HexView_JumpToEndFrame)->Unit(benchmark::kMillisecond);
 // argument is how far apart the differing bytes are (1: every byte differs).
 void HexView_Compare512KiB(benchmark::State& state) {
     auto view = shownView(image(kImageSize, 1));
-    const QByteArray references[] = {changedEvery(view->data(), state.range(0)),
-                                     changedEvery(view->data(), state.range(0) + 1)};
+    // Two references with as many differences, so that each pass draws a new highlight.
+    const qsizetype every = state.range(0);
+    const QByteArray references[] = {changedEvery(view->data(), every, 0),
+                                     changedEvery(view->data(), every, every > 1 ? 1 : 0)};
     int which = 0;
     for (auto _ : state) {
         which ^= 1;

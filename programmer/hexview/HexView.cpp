@@ -150,6 +150,13 @@ void HexView::updateMetrics() {
     viewport()->update();
 }
 
+QSize HexView::sizeHint() const {
+    // Every column and sixteen rows, without a horizontal scroll bar.
+    const int frame = 2 * frameWidth();
+    return QSize(m_contentWidth + verticalScrollBar()->sizeHint().width() + frame,
+                 16 * m_lineHeight + frame);
+}
+
 int HexView::visibleRows() const {
     return std::max(1, viewport()->height() / m_lineHeight);
 }
@@ -239,12 +246,18 @@ void HexView::paintRow(QPainter& painter, qsizetype row, int y) {
             continue;
         const QRectF hexCell(hexCellLeft(c), y, 2 * m_charWidth, m_lineHeight);
         const QRectF asciiCell(m_asciiLeft + c * m_charWidth, y, m_charWidth, m_lineHeight);
-        for (const QColor& color :
-             {differs ? difference : QColor(), selected ? selection : QColor()}) {
-            if (!color.isValid())
-                continue;
-            painter.fillRect(hexCell, color);
-            painter.fillRect(asciiCell, color);
+        if (differs) {
+            painter.fillRect(hexCell, difference);
+            painter.fillRect(asciiCell, difference);
+        }
+        if (selected) {
+            // A run of selected bytes is one band: the cell reaches to the next byte's
+            // digits when that byte is selected too.
+            const bool joined = c + 1 < count && offset + 1 < selEnd;
+            painter.fillRect(
+                joined ? hexCell.adjusted(0, 0, hexCellLeft(c + 1) - hexCell.right(), 0) : hexCell,
+                selection);
+            painter.fillRect(asciiCell, selection);
         }
     }
 

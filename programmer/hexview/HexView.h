@@ -116,6 +116,8 @@ public:
     // outside the viewport when scrolled away).
     QRect byteRect(qsizetype offset, Column column) const;
 
+    QSize sizeHint() const override;
+
     // For tests and benchmarks: the rows the last paint drew.
     int rowsPaintedLastTime() const { return m_rowsPainted; }
 

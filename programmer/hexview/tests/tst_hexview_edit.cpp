@@ -21,6 +21,9 @@ private slots:
     void readOnlyRefusesEdits();
     void refusesKeysThatAreNotDigits_data();
     void refusesKeysThatAreNotDigits();
+    void documentOverwrites_data();
+    void documentOverwrites();
+    void documentSetAsModified();
 
 private:
     HexView* m_view = nullptr;
@@ -176,6 +179,57 @@ void TestHexViewEdit::refusesKeysThatAreNotDigits() {
     QCOMPARE(m_view->data(), before);
     QCOMPARE(m_view->cursorPosition(), 0);
     QVERIFY(!m_view->document()->isModified());
+}
+
+void TestHexViewEdit::documentOverwrites_data() {
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("inside") << qsizetype(10) << QByteArray("abc") << true;
+    QTest::newRow("up to the end") << qsizetype(61) << QByteArray("abc") << true;
+    QTest::newRow("one past the end") << qsizetype(62) << QByteArray("abc") << false;
+    QTest::newRow("at the end") << qsizetype(64) << QByteArray("a") << false;
+    QTest::newRow("negative") << qsizetype(-1) << QByteArray("a") << false;
+    QTest::newRow("far past, size overflowing") << qsizetype(1) << QByteArray(100, 'a') << false;
+}
+
+void TestHexViewEdit::documentOverwrites() {
+    QFETCH(qsizetype, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, written);
+    HexDocument* doc = m_view->document();
+    QSignalSpy changed(doc, &HexDocument::bytesChanged);
+    QVERIFY(changed.isValid());
+    const QByteArray before = doc->data();
+    QCOMPARE(doc->overwrite(offset, bytes), written);
+    QCOMPARE(doc->size(), before.size());
+    QCOMPARE(changed.count(), written ? 1 : 0);
+    QCOMPARE(doc->canUndo(), written);
+    if (written) {
+        QCOMPARE(doc->data().mid(offset, bytes.size()), bytes);
+        // Edits by others than the view show where they happened.
+        QCOMPARE(m_view->cursorPosition(), offset);
+        doc->undo();
+    }
+    QCOMPARE(doc->data(), before);
+}
+
+void TestHexViewEdit::documentSetAsModified() {
+    HexDocument* doc = m_view->document();
+    QSignalSpy modified(doc, &HexDocument::modifiedChanged);
+    QVERIFY(modified.isValid());
+    // A chip just read is not saved anywhere yet.
+    doc->setData(QByteArray(32, 'x'), true);
+    QVERIFY(doc->isModified());
+    QCOMPARE(modified.count(), 1);
+    QVERIFY(!doc->canUndo());
+    QCOMPARE(m_view->cursorPosition(), 0);
+    QTest::keyClicks(m_view, "00");
+    m_view->undo();
+    QVERIFY(doc->isModified());
+    doc->setClean();
+    QVERIFY(!doc->isModified());
+    QCOMPARE(modified.count(), 2);
 }
 
 QTEST_MAIN(TestHexViewEdit)
