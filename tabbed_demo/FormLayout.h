@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 class QWidget;
 
 namespace FormLayout {
@@ -33,6 +34,9 @@ QRect twips(int left, int top, int width, int height);
 QRect onTabPage(int left, int top, int width, int height);
 
 // The control kinds of the form. Each gets its design name as object name.
+// A tab container whose strip keeps the design's height whatever the font, so that the
+// pages below it are as tall as the frames on them (onTabPage) need.
+QTabWidget* tabContainer(QWidget* parent, const QString& name, QRect place);
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, QRect place);
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, QRect place);
 // A caption that breaks into lines inside exactly its design box, however short it is.

@@ -71,19 +71,12 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     QFont f = font();
     f.setPixelSize(FormLayout::FontPixelSize);
     setFont(f);
-    // Frame captions sit on the frame's border, where the design's children expect them.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
-        "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
-        " left: 6px; top: -7px; padding: 0 2px; background: palette(window); }"));
     setWindowTitle(QStringLiteral("Parvex DEMO    ") + WebAddress);
     setWindowIcon(formIcon());
     // The controls sit at fixed places, so the window keeps the size they were laid out for.
     setFixedSize(FormLayout::twips(0, 0, 7515, 7230).size());
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName("SSTab1");
-    SSTab1->setGeometry(FormLayout::twips(105, 90, 7305, 6960));
+    SSTab1 = FormLayout::tabContainer(this, "SSTab1", FormLayout::twips(105, 90, 7305, 6960));
     SSTab1->setUsesScrollButtons(false);
     // Assistive tools reach the tabs that Load hides no more than keys and clicks do.
     TabsOnShowAccess::limitTo(SSTab1);

@@ -2,11 +2,11 @@
 // Creating controls from a dialog template.
 #include "DialogTemplate.h"
 
+#include "CaptionFrame.h"
 #include "LongTextBox.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,8 +72,9 @@ QWidget* createControl(QWidget* window, const ControlTemplate& ct) {
     case ControlKind::PushButton:
         return new QPushButton(text, window);
     case ControlKind::GroupBox: {
-        // A frame drawn behind the controls it surrounds, never in their way.
-        auto* box = new QGroupBox(text, window);
+        // A frame drawn behind the controls it surrounds, never in their way, its caption
+        // on the top line as the system draws a group box.
+        auto* box = new CaptionFrame(text, window);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         return box;
