@@ -184,7 +184,7 @@ deb)
     depends=$(field Depends)
     # Any of the usual CJK fonts and the toolkit's translations are declared by hand;
     # libc6 and Qt come from dpkg-shlibdeps.
-    for dep in "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei" qt6-translations-l10n \
+    for dep in "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei" qt6-translations-l10n \
         libc6 libqt6widgets6; do
         sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends" | grep -qxF "$dep" ||
             fail "Depends lacks $dep: $depends"

@@ -55,6 +55,22 @@ done
 DISPLAY=":$(cat "$tmp/display")"
 export DISPLAY
 
+# The fonts the package installs first (packaging's Depends): fontconfig sees the Latin
+# font and that CJK font alone, so that other CJK fonts installed here change nothing.
+mkdir -p "$tmp/fonts"
+ln -s /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$tmp/fonts/"
+cat >"$tmp/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>$tmp/fonts</dir>
+  <cachedir>$tmp/fontcache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE="$tmp/fonts.conf"
+
 export CORVANEX_SIM_STATE_DIR="$tmp/state"
 "$bin/corvanex-sim" reset
 "$bin/corvanex-sim" plug

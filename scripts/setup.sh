@@ -36,6 +36,7 @@ test_packages=(
     clang                       # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
     llvm                        # llvm-symbolizer: sanitizer reports with file and line
     python3-pytest              # the Python module's tests
+    fonts-noto-cjk fonts-wqy-zenhei   # the other CJK fonts the package accepts (tests/fonts)
 )
 $programs_only || packages+=("${test_packages[@]}")
 
