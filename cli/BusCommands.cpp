@@ -2,6 +2,8 @@
 // scan, get, set, transfer, epp, mem, leds and switches.
 #include "BusCommands.h"
 
+#include "ChipTypes.h"
+#include "Detect.h"
 #include "Listing.h"
 #include "Numbers.h"
 
@@ -12,46 +14,100 @@ namespace parvex::cli {
 namespace {
 
 using nlohmann::json;
+using toolbox::hexAddress;
+using toolbox::hexByte;
+using toolbox::hexBytes;
 
 std::string deviceText(uint8_t device) {
     return "device " + hexAddress(device);
 }
 
 json runScan(const Request& r, Adapter& adapter, Console& c) {
-    // A write of the address byte alone, then a stop: every device acknowledges its address,
-    // and an EEPROM neither moves its address counter nor starts a write cycle.
-    std::vector<uint8_t> answered;
-    for (uint8_t address = firstScanAddress; address <= lastScanAddress; ++address) {
-        const uint8_t byte = static_cast<uint8_t>(address << 1);
-        if (adapter.Corvane_StreamI2C(devIndex, 1, &byte, 0, nullptr))
-            answered.push_back(address);
-    }
+    eeprom::Progress progress;
+    progress.cancelled = c.stopRequested;
+    const std::vector<uint8_t> answered =
+        eeprom::scan(adapter, r.adapterIndex, r.first, r.last, progress);
     if (!r.json)
-        c.out << formatScanGrid(answered);
-    return {{"command", "scan"}, {"addresses", answered}};
+        c.out << formatScanGrid(answered, r.first, r.last);
+    return {{"command", "scan"}, {"first", r.first}, {"last", r.last}, {"addresses", answered}};
+}
+
+// The device and the address bytes of CELL: block bits of a chip given with -c go into the
+// device address, as the chip expects them.
+struct CellAddress {
+    uint8_t device;
+    std::vector<uint8_t> bytes;
+};
+
+CellAddress cellAddress(const Request& r) {
+    CellAddress a{r.device, {}};
+    uint32_t cell = r.cell;
+    if (r.getSetType >= 0) {
+        const auto& chip = eeprom::chipTypes()[static_cast<size_t>(r.getSetType)];
+        a.device = static_cast<uint8_t>(r.device | (cell >> (8 * chip.addressBytes)));
+        cell &= (1u << (8 * chip.addressBytes)) - 1;
+    }
+    if (r.addressBytes == 2)
+        a.bytes.push_back(static_cast<uint8_t>(cell >> 8));
+    a.bytes.push_back(static_cast<uint8_t>(cell));
+    return a;
 }
 
 json runGetSet(const Request& r, Adapter& adapter, Console& c) {
     const bool get = r.command == Command::Get;
+    const CellAddress a = cellAddress(r);
+    const auto device8 = static_cast<uint8_t>(a.device << 1);
+    std::vector<uint8_t> address{device8};
+    address.insert(address.end(), a.bytes.begin(), a.bytes.end());
+    const auto readBack = [&](uint8_t& value) {
+        return withBusyRetries(c, [&] {
+            return adapter.Corvane_StreamI2C(r.adapterIndex, static_cast<uint32_t>(address.size()),
+                                             address.data(), 1, &value) != 0;
+        });
+    };
+    const std::string where = "cell " + hexAddress(r.cell) + " of device " + hexAddress(a.device);
     uint8_t value = r.value;
-    const bool ok = withBusyRetries(c, [&] {
-        return get ? adapter.Corvane_ReadI2C(devIndex, r.device, r.cell, &value) != 0
-                   : adapter.Corvane_WriteI2C(devIndex, r.device, r.cell, r.value) != 0;
-    });
-    if (!ok)
-        throw Failure{exitFailed, std::string(get ? "reading" : "writing") + " cell " +
-                                      hexAddress(r.cell) + " of " + deviceText(r.device) +
-                                      " failed (no acknowledge, or the adapter failed)"};
+    if (get) {
+        if (!readBack(value))
+            throw Failure{exitFailed,
+                          "reading " + where + " failed (no acknowledge, or the adapter failed)"};
+    } else {
+        std::vector<uint8_t> message = address;
+        message.push_back(r.value);
+        const bool ok = withBusyRetries(c, [&] {
+            return adapter.Corvane_StreamI2C(r.adapterIndex, static_cast<uint32_t>(message.size()),
+                                             message.data(), 0, nullptr) != 0;
+        });
+        if (!ok)
+            throw Failure{exitFailed,
+                          "writing " + where + " failed (no acknowledge, or the adapter failed)"};
+        // Read back once the write cycle is over: a chip that took the bytes as something
+        // else (a second address byte) acknowledges all the same and keeps nothing.
+        uint8_t back = r.value;
+        if (r.verifyAfterWrite && !readBack(back))
+            throw Failure{exitFailed, "reading back " + where + " after the write failed"};
+        if (back != r.value)
+            throw Failure{exitFailed,
+                          where + " reads back as " + hexByte(back) + "H, not " + hexByte(r.value) +
+                              "H" +
+                              (r.widthGiven || r.getSetType >= 0
+                                   ? ": is the chip write-protected?"
+                                   : ": does the chip take two address bytes (-a 2, or -c TYPE)? "
+                                     "is it write-protected?")};
+    }
     if (get && !r.json)
         c.out << hexByte(value) << '\n';
-    return {
-        {"command", get ? "get" : "set"}, {"device", r.device}, {"cell", r.cell}, {"value", value}};
+    return {{"command", get ? "get" : "set"},
+            {"device", a.device},
+            {"cell", r.cell},
+            {"addressBytes", r.addressBytes},
+            {"value", value}};
 }
 
 json runTransfer(const Request& r, Adapter& adapter, Console& c) {
     std::vector<uint8_t> read(r.readLength);
     const bool ok = withBusyRetries(c, [&] {
-        return adapter.Corvane_StreamI2C(devIndex, static_cast<uint32_t>(r.bytes.size()),
+        return adapter.Corvane_StreamI2C(r.adapterIndex, static_cast<uint32_t>(r.bytes.size()),
                                          r.bytes.data(), r.readLength, read.data()) != 0;
     });
     if (!ok)
@@ -79,7 +135,7 @@ const CycleInfo& cycleInfo(ParallelCycle cycle) {
 }
 
 // One parallel-port call; the count that came back must be the count asked for.
-std::vector<uint8_t> parallel(Adapter& adapter, ParallelCycle cycle, bool write,
+std::vector<uint8_t> parallel(Adapter& adapter, uint32_t devIndex, ParallelCycle cycle, bool write,
                               std::vector<uint8_t> bytes, json& result) {
     const CycleInfo& info = cycleInfo(cycle);
     const uint32_t asked = static_cast<uint32_t>(bytes.size());
@@ -108,12 +164,12 @@ json runParallel(const Request& r, Adapter& adapter, Console& c) {
                 {"cycle", cycleInfo(r.cycle).name},
                 {"direction", r.parallelWrite ? "write" : "read"}};
     if (r.parallelWrite) {
-        parallel(adapter, r.cycle, true, r.bytes, result);
+        parallel(adapter, r.adapterIndex, r.cycle, true, r.bytes, result);
         result["transferred"] = r.bytes.size();
         return result;
     }
-    const auto bytes =
-        parallel(adapter, r.cycle, false, std::vector<uint8_t>(r.readLength), result);
+    const auto bytes = parallel(adapter, r.adapterIndex, r.cycle, false,
+                                std::vector<uint8_t>(r.readLength), result);
     if (!r.json)
         c.out << hexBytes(bytes) << '\n';
     result["transferred"] = bytes.size();
@@ -126,11 +182,11 @@ json runBoard(const Request& r, Adapter& adapter, Console& c) {
     json result{{"command", r.command == Command::Leds ? "leds" : "switches"},
                 {"address", r.memAddress}};
     if (r.command == Command::Leds) {
-        parallel(adapter, cycle, true, {r.value}, result);
+        parallel(adapter, r.adapterIndex, cycle, true, {r.value}, result);
         result["leds"] = r.value;
         return result;
     }
-    const uint8_t switches = parallel(adapter, cycle, false, {0}, result)[0];
+    const uint8_t switches = parallel(adapter, r.adapterIndex, cycle, false, {0}, result)[0];
     // ON1 is bit 0, and a switch that is ON reads as a 0 bit.
     std::vector<int> on;
     for (int k = 0; k < 8; ++k)

@@ -3,7 +3,7 @@
 // touches the adapter.
 #pragma once
 
-#include "ImageFile.h"
+#include "Image.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,12 +12,16 @@
 
 namespace parvex::cli {
 
+using toolbox::FileFormat;
+
 enum class Command {
     Scan,
     Read,
     Write,
     Verify,
     Erase,
+    Blank,
+    Detect,
     Get,
     Set,
     Transfer,
@@ -30,24 +34,39 @@ enum class Command {
 // 0 or 1, each as a read or a write.
 enum class ParallelCycle { EppData, EppAddr, Mem0, Mem1 };
 
+// -c auto: the type is found by detection before the work.
+inline constexpr int autoChipType = -1;
+
 struct Request {
     Command command = Command::Scan;
     bool json = false;
     bool quiet = false;
+    uint32_t adapterIndex = 0; // --device
 
-    // read, write, verify, erase
-    int eepromType = 0;               // index into corvane::eepromTypes
-    uint32_t start = 0;               // first chip address
-    uint32_t length = 0;              // read: bytes to read (the rest of the chip by default)
-    std::string file;                 // read: -o (empty: stdout); write, verify: the image
+    // read, write, verify, erase, blank
+    int eepromType = 0;  // the library's type number, or autoChipType
+    uint32_t start = 0;  // first chip address
+    uint32_t length = 0; // read: bytes to read (0: the rest of the chip)
+    bool lengthGiven = false;
+    std::string file;                 // read: -o (empty or "-": stdout); write, verify: image
     std::optional<FileFormat> format; // as given with -f
     bool startGiven = false;
     bool verifyAfterWrite = true;
-    uint8_t fill = 0xFF;
+    bool changedOnly = false;        // write --changed-only
+    bool allDifferences = false;     // verify --all
+    bool force = false;              // no type check against the fitted chip
+    std::vector<uint8_t> fill{0xFF}; // erase, blank: the pattern
+    bool probeWrite = false;         // detect --probe-write
+
+    // scan
+    uint8_t first = 0x08, last = 0x77;
 
     // get, set, leds, switches
-    uint8_t device = 0; // 7-bit
-    uint8_t cell = 0;
+    uint8_t device = 0;   // 7-bit
+    uint32_t cell = 0;    // below the chip's size with -c (block bits go to the device)
+    int addressBytes = 1; // of the cell address
+    bool widthGiven = false;
+    int getSetType = -1; // -c of get and set, -1 when not given
     uint8_t value = 0;
     int memAddress = 0; // leds, switches: MEM address 0 or 1
 

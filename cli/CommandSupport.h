@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Commands.h"
+#include "EepromError.h"
+#include "Progress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +15,6 @@
 
 namespace parvex::cli {
 
-inline constexpr uint32_t devIndex = 0;
-
 // Stops the command: the message goes to stderr (and into the --json object with
 // `details`), the status becomes the exit status.
 struct Failure {
@@ -23,20 +23,25 @@ struct Failure {
     nlohmann::json details = nlohmann::json::object();
 };
 
+// The engine's error as a failure: its cause, phase and place also in the JSON object.
+Failure failureOf(const eeprom::EepromError& e, nlohmann::json details = nlohmann::json::object());
+
 // One line on a terminal's stderr, redrawn after each chunk and wiped at the end.
 class ProgressBar {
 public:
-    ProgressBar(Console& console, bool shown, std::string label, uint64_t total);
+    ProgressBar(Console& console, bool shown);
     ~ProgressBar();
-    void update(uint64_t done);
+    // A progress for the engine: the label follows the phase, the bar the bytes.
+    eeprom::Progress progress();
 
 private:
+    void update(uint64_t done, uint64_t total);
+
     Console& console_;
     bool shown_;
     bool drawn_ = false;
     std::string label_;
-    uint64_t total_;
-    double started_;
+    double started_ = 0;
 };
 
 // A single-byte or stream transfer, tried a few times: an EEPROM busy with the write cycle

@@ -3,14 +3,36 @@
 #include "Commands.h"
 
 #include "BusCommands.h"
+#include "Eeprom.h"
 #include "EepromCommands.h"
 #include "Listing.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace parvex::cli {
 
 namespace {
+
+bool isEepromCommand(Command command) {
+    return command == Command::Read || command == Command::Write || command == Command::Verify ||
+           command == Command::Erase || command == Command::Blank || command == Command::Detect;
+}
+
+// Data already on its way to stdout must have arrived: a full disk or a closed pipe is a
+// failure, not a success.
+void checkStdout(Console& c) {
+    errno = 0;
+    c.out.flush();
+    if (!c.out) {
+        const int error = errno;
+        throw Failure{exitFailed, std::string("cannot write to stdout") +
+                                      (error ? std::string(": ") + std::strerror(error) : "")};
+    }
+}
+
+} // namespace
 
 const char* commandName(const Request& r) {
     switch (r.command) {
@@ -24,6 +46,10 @@ const char* commandName(const Request& r) {
         return "verify";
     case Command::Erase:
         return "erase";
+    case Command::Blank:
+        return "blank";
+    case Command::Detect:
+        return "detect";
     case Command::Get:
         return "get";
     case Command::Set:
@@ -41,45 +67,64 @@ const char* commandName(const Request& r) {
     return "";
 }
 
-bool isEepromCommand(Command command) {
-    return command == Command::Read || command == Command::Write || command == Command::Verify ||
-           command == Command::Erase;
-}
-
-// Closes the adapter however the command ends.
-class OpenAdapter {
-public:
-    explicit OpenAdapter(Adapter& adapter) : adapter_(adapter) {
-        if (adapter_.Corvane_OpenDevice(devIndex) == CORVANE_INVALID_HANDLE)
-            throw Failure{exitFailed, "the adapter (device 0) could not be opened; is it "
-                                      "plugged in?"};
+Failure failureOf(const eeprom::EepromError& e, nlohmann::json details) {
+    std::string message = e.what();
+    if (e.cause() == eeprom::Cause::Cancelled) {
+        const char* doing = e.phase() == eeprom::Phase::Write    ? "writing"
+                            : e.phase() == eeprom::Phase::Verify ? "verifying"
+                                                                 : "reading";
+        message = "stopped by Ctrl+C";
+        if (e.total())
+            message += std::string(" after ") + doing + " " + std::to_string(e.done()) + " of " +
+                       std::to_string(e.total()) + " bytes";
     }
-    ~OpenAdapter() { adapter_.Corvane_CloseDevice(devIndex); }
-    OpenAdapter(const OpenAdapter&) = delete;
-    OpenAdapter& operator=(const OpenAdapter&) = delete;
-
-private:
-    Adapter& adapter_;
-};
-
-} // namespace
-
-ProgressBar::ProgressBar(Console& console, bool shown, std::string label, uint64_t total)
-    : console_(console), shown_(shown), label_(std::move(label)), total_(total),
-      started_(console.seconds ? console.seconds() : 0) {
-    update(0); // before the first chunk, which may take a while at 100 kHz
+    details["cause"] = eeprom::causeName(e.cause());
+    details["phase"] = eeprom::phaseName(e.phase());
+    if (e.cause() != eeprom::Cause::Cancelled && e.phase() != eeprom::Phase::Open)
+        details["address"] = e.address();
+    if (e.total()) {
+        details["done"] = e.done();
+        details["total"] = e.total();
+    }
+    return Failure{exitFailed, message, details};
 }
+
+ProgressBar::ProgressBar(Console& console, bool shown)
+    : console_(console), shown_(shown), started_(console.seconds ? console.seconds() : 0) {}
 
 ProgressBar::~ProgressBar() {
     if (drawn_)
         console_.err << "\r\033[K" << std::flush; // the bar goes; messages follow on a clean line
 }
 
-void ProgressBar::update(uint64_t done) {
+eeprom::Progress ProgressBar::progress() {
+    eeprom::Progress p;
+    p.phase = [this](eeprom::Phase phase) {
+        switch (phase) {
+        case eeprom::Phase::Write:
+            label_ = "writing";
+            break;
+        case eeprom::Phase::Verify:
+            label_ = "verifying";
+            break;
+        case eeprom::Phase::BlankCheck:
+            label_ = "checking";
+            break;
+        default:
+            label_ = "reading";
+        }
+        started_ = console_.seconds ? console_.seconds() : 0;
+    };
+    p.report = [this](uint64_t done, uint64_t total) { update(done, total); };
+    p.cancelled = console_.stopRequested;
+    return p;
+}
+
+void ProgressBar::update(uint64_t done, uint64_t total) {
     if (!shown_)
         return;
     const double elapsed = console_.seconds ? console_.seconds() - started_ : 0;
-    console_.err << '\r' << label_ << ' ' << formatProgress(done, total_, elapsed) << "\033[K"
+    console_.err << '\r' << label_ << ' ' << formatProgress(done, total, elapsed) << "\033[K"
                  << std::flush;
     drawn_ = true;
 }
@@ -87,27 +132,31 @@ void ProgressBar::update(uint64_t done) {
 int runRequest(const Request& r, Adapter& adapter, const std::function<std::string()>& loadLibrary,
                Console& c) {
     try {
-        Prepared prepared;
-        if (isEepromCommand(r.command))
-            prepared = prepareEepromCommand(r, c);
-        if (const std::string error = loadLibrary(); !error.empty())
-            throw Failure{exitFailed, "cannot load " CORVANEX_LIBRARY_NAME ": " + error};
-        nlohmann::json result;
-        {
-            OpenAdapter open(adapter);
-            result = isEepromCommand(r.command) ? runEepromCommand(r, adapter, c, prepared)
-                                                : runBusCommand(r, adapter, c);
+        try {
+            Prepared prepared;
+            if (isEepromCommand(r.command))
+                prepared = prepareEepromCommand(r, c);
+            if (const std::string error = loadLibrary(); !error.empty())
+                throw Failure{exitFailed, "cannot load " CORVANEX_LIBRARY_NAME ": " + error};
+            nlohmann::json result;
+            {
+                eeprom::Connection open(adapter, r.adapterIndex);
+                result = isEepromCommand(r.command) ? runEepromCommand(r, adapter, c, prepared)
+                                                    : runBusCommand(r, adapter, c);
+            }
+            if (r.json)
+                c.out << result.dump() << '\n';
+            checkStdout(c);
+            return exitDone;
+        } catch (const eeprom::EepromError& e) {
+            throw failureOf(e);
         }
-        if (r.json)
-            c.out << result.dump() << '\n';
-        c.out.flush();
-        return exitDone;
     } catch (const Failure& f) {
         c.out.flush();
         const bool ended =
             !f.message.empty() && (f.message.back() == '?' || f.message.back() == '.');
         c.err << "parvex-cli: " << commandName(r) << ": " << f.message << (ended ? "\n" : ".\n");
-        if (r.json) {
+        if (r.json && c.out) {
             nlohmann::json report = f.details;
             report["command"] = commandName(r);
             report["error"] = f.message;

@@ -24,11 +24,15 @@ struct Console {
 };
 
 // Exit status: 0 done, 1 the library, the adapter or the chip failed (or a verify found a
-// difference, or Ctrl+C stopped the work), 2 bad arguments (nothing was transferred).
+// difference, or Ctrl+C stopped the work, or stdout could not be written), 2 bad arguments
+// (nothing was transferred).
 enum ExitStatus { exitDone = 0, exitFailed = 1, exitUsage = 2 };
 
 // `loadLibrary` loads the library if needed and returns why it could not, empty if it could.
 int runRequest(const Request& request, Adapter& adapter,
                const std::function<std::string()>& loadLibrary, Console& console);
+
+// "read", "write" ...: the command's name in messages.
+const char* commandName(const Request& request);
 
 } // namespace parvex::cli

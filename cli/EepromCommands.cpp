@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// read, write, verify and erase.
+// read, write, verify, erase, blank and detect.
 #include "EepromCommands.h"
 
-#include "Listing.h"
+#include "ChipCheck.h"
+#include "Eeprom.h"
 #include "Numbers.h"
-#include "Transfers.h"
+
+#include <unistd.h>
 
 #include <ostream>
 
@@ -12,255 +14,212 @@ namespace parvex::cli {
 
 namespace {
 
+using eeprom::Eeprom;
 using nlohmann::json;
-using Status = TransferOutcome::Status;
+using toolbox::hexAddress;
+using toolbox::hexByte;
+using toolbox::Image;
 
-// Longer than a page write cycle (5 ms), so a chip still busy with one answers the retry.
-constexpr std::chrono::milliseconds chunkRetryPause{10};
-// A verify lists this many differences, and --json carries as many.
+// A verify lists this many differences unless --all, and --json carries as many.
 constexpr size_t differencesShown = 8;
-// An Intel HEX file is text of about 2.8 characters per byte; anything far beyond the
-// largest chip's share is not an image for it.
-constexpr uint64_t maxHexFileSize = 8u << 20;
-
-const corvane::EepromType& chipOf(const Request& r) {
-    return corvane::eepromTypes[r.eepromType];
-}
 
 std::string range(uint64_t first, uint64_t count) {
     return hexAddress(first, 4) + "-" + hexAddress(first + count - 1, 4);
 }
 
-bool progressShown(const Request& r, const Console& c) {
-    return c.errIsTerminal && !r.quiet;
+bool talks(const Request& r) {
+    return !r.quiet && !r.json;
 }
 
-TransferHooks hooks(Console& c, ProgressBar& bar, uint64_t doneBefore) {
-    TransferHooks h;
-    h.progress = [&bar, doneBefore](uint64_t done) { bar.update(doneBefore + done); };
-    h.stopRequested = c.stopRequested;
-    h.pauseBeforeRetry = [&c] {
-        if (c.sleep)
-            c.sleep(chunkRetryPause);
-    };
-    return h;
+bool isStdio(const std::string& file) {
+    return file.empty() || file == "-";
 }
 
-// Reads every segment of `image` from the chip into `found` (one buffer each), or, with
-// `found` null, writes them; one progress bar over all of them.
-void transferSegments(const Request& r, Adapter& adapter, Console& c, const Image& image,
-                      const std::string& label, std::vector<std::vector<uint8_t>>* found) {
-    const bool write = found == nullptr;
-    const std::string verb = write ? "writing" : "reading";
-    const uint64_t total = imageByteCount(image);
-    ProgressBar bar(c, progressShown(r, c), label, total);
-    uint64_t done = 0;
-    for (const Segment& s : image) {
-        const auto address = static_cast<uint32_t>(s.address);
-        const auto length = static_cast<uint32_t>(s.bytes.size());
-        TransferOutcome outcome;
-        if (write) {
-            outcome = writeEeprom(adapter, r.eepromType, address, length, s.bytes.data(),
-                                  hooks(c, bar, done));
-        } else {
-            found->emplace_back(length);
-            outcome = readEeprom(adapter, r.eepromType, address, length, found->back().data(),
-                                 hooks(c, bar, done));
-        }
-        done += outcome.done;
-        const std::string sofar = std::to_string(done) + " of " + std::to_string(total) + " bytes";
-        json details{{"done", done}, {"total", total}};
-        if (outcome.status == Status::Stopped)
-            throw Failure{exitFailed, "stopped by Ctrl+C after " + verb + " " + sofar, details};
-        if (outcome.status == Status::Failed) {
-            details["address"] = outcome.failed.address;
-            throw Failure{exitFailed,
-                          verb + " the " + std::string(chipOf(r).name) + " at " +
-                              range(outcome.failed.address, outcome.failed.length) +
-                              " failed twice (" + sofar + (write ? " written" : " read") +
-                              " before)",
-                          details};
-        }
-    }
+std::string nameOf(const std::string& file) {
+    return file == "-" ? "stdin" : file;
 }
 
-std::vector<std::vector<uint8_t>> readSegments(const Request& r, Adapter& adapter, Console& c,
-                                               const Image& image, const std::string& label) {
-    std::vector<std::vector<uint8_t>> found;
-    transferSegments(r, adapter, c, image, label, &found);
-    return found;
-}
-
-// Reads the image's ranges back; on a difference lists the first ones on stdout and fails.
-void compareWithChip(const Request& r, Adapter& adapter, Console& c, const Image& image,
-                     const std::string& against, json& result) {
-    const auto found = readSegments(r, adapter, c, image, "verifying");
-    uint64_t count = 0;
-    const auto differences = compareImage(image, found, count, differencesShown);
-    result["differences"] = count;
+// The differences as JSON (the first few, or all) and, for people, as lines on stdout.
+void reportDifferences(const Request& r, Console& c, const eeprom::Comparison& comparison,
+                       json& result) {
+    const auto& d = comparison.differences;
+    const size_t shown = r.allDifferences ? d.size() : std::min(d.size(), differencesShown);
+    result["differences"] = d.size();
     json first = json::array();
-    for (const Difference& d : differences)
-        first.push_back({{"address", d.address}, {"expected", d.expected}, {"found", d.found}});
-    result["first"] = first;
-    if (count == 0)
+    for (size_t i = 0; i < shown; ++i)
+        first.push_back(
+            {{"address", d[i].address}, {"expected", d[i].expected}, {"found", d[i].found}});
+    result[r.allDifferences ? "all" : "first"] = first;
+    json ranges = json::array();
+    for (const eeprom::Range& run : comparison.ranges)
+        ranges.push_back({{"first", run.first}, {"count", run.count}});
+    result["ranges"] = ranges;
+    if (d.empty() || r.json)
         return;
-    if (!r.json) {
-        c.out << count << (count == 1 ? " byte differs" : " bytes differ") << "; the first:\n";
-        for (const Difference& d : differences)
-            c.out << "  " << hexAddress(d.address, 4) << "  expected " << hexByte(d.expected)
-                  << "  found " << hexByte(d.found) << '\n';
+    c.out << d.size() << (d.size() == 1 ? " byte differs" : " bytes differ")
+          << (r.allDifferences ? ":\n" : "; the first:\n");
+    for (size_t i = 0; i < shown; ++i)
+        c.out << "  " << hexAddress(d[i].address, 4) << "  expected " << hexByte(d[i].expected)
+              << "  found " << hexByte(d[i].found) << '\n';
+    if (r.allDifferences) {
+        c.out << comparison.ranges.size()
+              << (comparison.ranges.size() == 1 ? " range:" : " ranges:");
+        for (const eeprom::Range& run : comparison.ranges)
+            c.out << ' '
+                  << (run.count == 1 ? hexAddress(run.first, 4) : range(run.first, run.count));
+        c.out << '\n';
     }
-    throw Failure{exitFailed,
-                  "the " + std::string(chipOf(r).name) + " differs from " + against + " in " +
-                      std::to_string(count) + (count == 1 ? " byte" : " bytes") +
-                      ", the first at " + hexAddress(differences.front().address, 4),
-                  result};
 }
 
-std::string formatted(FileFormat format, uint32_t start, const std::vector<uint8_t>& bytes) {
-    switch (format) {
-    case FileFormat::IntelHex:
-        return formatIntelHex(start, bytes.data(), bytes.size());
-    case FileFormat::Dump:
-        return formatDump(start, bytes.data(), bytes.size());
-    case FileFormat::Binary:
-        break;
-    }
-    return {bytes.begin(), bytes.end()};
+Failure differs(const eeprom::ChipType& chip, const std::string& against,
+                const eeprom::Comparison& comparison, json result) {
+    const uint64_t count = comparison.differences.size();
+    return Failure{exitFailed,
+                   "the " + std::string(chip.name) + " differs from " + against + " in " +
+                       std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+                       ", the first at " + hexAddress(comparison.differences.front().address, 4),
+                   result};
 }
 
-json runRead(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
-    const Image whole{{r.start, std::vector<uint8_t>(r.length)}};
-    std::vector<uint8_t> bytes = std::move(readSegments(r, adapter, c, whole, "reading").front());
+void checkFits(const Request& r, const Image& image, const eeprom::ChipType& chip, int status) {
+    const toolbox::Segment& last = image.back();
+    if (last.end() > chip.capacity)
+        throw Failure{status, nameOf(r.file) + " holds data up to " +
+                                  hexAddress(last.end() - 1, 4) + ", past the end of the " +
+                                  std::string(chip.name) + ", whose last address is " +
+                                  hexAddress(chip.capacity - 1, 4)};
+}
+
+Image imageFromFile(const Request& r) {
+    const FileFormat format =
+        r.format.value_or(r.file == "-" ? FileFormat::Binary : toolbox::fileFormatOfName(r.file));
+    const auto usage = [](const std::string& message) { return Failure{exitUsage, message}; };
+    const bool text = format == FileFormat::IntelHex || format == FileFormat::SRecord;
+    if (text && r.startGiven)
+        throw usage(std::string("-s cannot be used with an ") +
+                    (format == FileFormat::IntelHex ? "Intel HEX" : "S-record") +
+                    " file: its records carry the addresses");
+    uint64_t room = UINT32_MAX;
+    if (!text && r.eepromType != autoChipType)
+        room = eeprom::chipTypes()[static_cast<size_t>(r.eepromType)].capacity - r.start;
+    constexpr uint64_t maxTextSize = 64u << 20;
+    Image image;
+    try {
+        const auto bytes =
+            r.file == "-" ? toolbox::readStream(STDIN_FILENO, "stdin", text ? maxTextSize : room)
+                          : toolbox::readFile(r.file, text ? maxTextSize : room);
+        image = toolbox::parseImage(format, bytes, r.start);
+    } catch (const toolbox::ImageFileError& e) {
+        throw usage(nameOf(r.file) + ": " + e.what());
+    } catch (const toolbox::FileError& e) {
+        throw usage(e.what());
+    }
+    if (image.empty())
+        throw usage(nameOf(r.file) + " holds no data");
+    if (r.eepromType != autoChipType)
+        checkFits(r, image, eeprom::chipTypes()[static_cast<size_t>(r.eepromType)], exitUsage);
+    return image;
+}
+
+json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, eeprom::Progress progress) {
+    const auto& type = chip.type();
+    const uint32_t length = r.lengthGiven ? r.length : type.capacity - r.start;
+    if (r.lengthGiven && uint64_t(r.start) + length > type.capacity)
+        throw Failure{exitUsage, "LENGTH " + hexAddress(length) + " from START " +
+                                     hexAddress(r.start) + " runs past the end of the " +
+                                     std::string(type.name) + ", whose last address is " +
+                                     hexAddress(type.capacity - 1, 4)};
+    const std::vector<uint8_t> bytes = chip.read(r.start, length, progress);
     json result{{"command", "read"},
-                {"type", chipOf(r).name},
+                {"type", type.name},
                 {"start", r.start},
-                {"length", r.length},
-                {"format", fileFormatName(p.format)}};
+                {"length", length},
+                {"format", toolbox::fileFormatName(p.format)}};
+    const std::string text = toolbox::formatImage(p.format, {{r.start, bytes}});
     if (p.output) {
         try {
-            p.output->commit(formatted(p.format, r.start, bytes));
-        } catch (const FileError& e) {
+            p.output->commit(text);
+        } catch (const toolbox::FileError& e) {
             throw Failure{exitFailed, e.what()};
         }
         result["file"] = p.output->path();
-        if (!r.quiet && !r.json)
-            c.err << "Read " << r.length << " bytes of the " << chipOf(r).name << " ("
-                  << range(r.start, r.length) << ") into " << p.output->path() << ".\n";
+        if (talks(r))
+            c.err << "Read " << length << " bytes of the " << type.name << " ("
+                  << range(r.start, length) << ") into " << p.output->path() << ".\n";
     } else if (r.json) {
-        result["data"] = hexBytes(bytes);
+        result["data"] = toolbox::hexBytes(bytes);
     } else {
-        const std::string text = formatted(p.format, r.start, bytes);
         c.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     return result;
 }
 
-json runWrite(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
+json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p,
+              const eeprom::Progress& progress) {
+    const auto& type = chip.type();
     const bool erase = r.command == Command::Erase;
+    const Image image = erase ? chip.filled(r.fill) : p.image;
+    if (!erase)
+        checkFits(r, image, type, exitFailed);
     json result{{"command", erase ? "erase" : "write"},
-                {"type", chipOf(r).name},
-                {"length", imageByteCount(p.image)}};
+                {"type", type.name},
+                {"length", toolbox::imageByteCount(image)}};
     if (erase)
         result["fill"] = r.fill;
     else
         result["file"] = r.file;
-    transferSegments(r, adapter, c, p.image, "writing", nullptr);
-    result["verified"] = false;
-    if (r.verifyAfterWrite) {
-        compareWithChip(r, adapter, c, p.image,
-                        erase ? "the fill byte " + hexByte(r.fill) + "H" : r.file, result);
-        result["verified"] = true;
-    }
-    if (!r.quiet && !r.json) {
-        const std::string chip(chipOf(r).name);
-        const char* verified = r.verifyAfterWrite ? " and verified" : "";
-        if (erase)
-            c.err << "Filled the " << chip << " with " << hexByte(r.fill) << "H" << verified
-                  << ".\n";
-        else
-            c.err << "Wrote " << imageByteCount(p.image) << " bytes of " << r.file << " to the "
-                  << chip << verified << ".\n";
-    }
-    return result;
-}
-
-json runVerify(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
-    json result{{"command", "verify"},
-                {"type", chipOf(r).name},
-                {"file", r.file},
-                {"length", imageByteCount(p.image)}};
-    compareWithChip(r, adapter, c, p.image, r.file, result);
-    if (!r.quiet && !r.json)
-        c.err << "The " << chipOf(r).name << " matches " << r.file << " ("
-              << imageByteCount(p.image) << " bytes).\n";
-    return result;
-}
-
-Image imageFromFile(const Request& r) {
-    const auto& chip = chipOf(r);
-    const FileFormat format = r.format.value_or(fileFormatOfName(r.file));
-    const auto usage = [](const std::string& message) { return Failure{exitUsage, message}; };
-    Image image;
+    eeprom::WriteOptions options;
+    options.verify = r.verifyAfterWrite;
+    options.changedOnly = r.changedOnly;
+    eeprom::WriteReport report;
     try {
-        if (format == FileFormat::IntelHex) {
-            if (r.startGiven)
-                throw usage("-s cannot be used with an Intel HEX file: its records carry the "
-                            "addresses");
-            const auto text = readInputFile(r.file, maxHexFileSize);
-            image = parseIntelHex({reinterpret_cast<const char*>(text.data()), text.size()});
-        } else {
-            const uint64_t room = chip.capacity - r.start;
-            auto bytes = readInputFile(r.file, room);
-            if (!bytes.empty())
-                image.push_back({r.start, std::move(bytes)});
-        }
-    } catch (const HexFileError& e) {
-        throw usage(r.file + ": " + e.what());
-    } catch (const FileError& e) {
-        throw usage(e.what());
+        report = chip.write(image, options, progress);
+    } catch (const eeprom::VerifyError& e) {
+        result["written"] = true;
+        reportDifferences(r, c, e.comparison(), result);
+        throw failureOf(e, result);
+    } catch (const eeprom::EepromError& e) {
+        // Stopped or failed during the verify: the chip holds the whole image already.
+        result["written"] = e.phase() == eeprom::Phase::Verify;
+        Failure f = failureOf(e, result);
+        if (e.phase() == eeprom::Phase::Verify)
+            f.message = "the write completed; " + f.message;
+        throw f;
     }
-    if (image.empty())
-        throw usage(r.file + " holds no data");
-    const Segment& last = image.back();
-    if (last.end() > chip.capacity)
-        throw usage(r.file + " holds data up to " + hexAddress(last.end() - 1, 4) +
-                    ", past the end of the " + std::string(chip.name) + " (" +
-                    hexAddress(chip.capacity) + " bytes)");
-    return image;
+    result["written"] = true;
+    result["verified"] = report.verified;
+    result["pagesWritten"] = report.pagesWritten;
+    if (r.changedOnly)
+        result["pagesUnchanged"] = report.pagesUnchanged;
+    if (talks(r)) {
+        const std::string name(type.name);
+        const char* verified = report.verified ? " and verified" : "";
+        if (erase)
+            c.err << "Filled the " << name << " with " << toolbox::hexBytes(r.fill)
+                  << (r.fill.size() == 1 ? "H" : "") << verified << ".\n";
+        else
+            c.err << "Wrote " << report.bytes << " bytes of " << nameOf(r.file) << " to the "
+                  << name << verified << ".\n";
+        if (r.changedOnly)
+            c.err << report.pagesWritten << (report.pagesWritten == 1 ? " page" : " pages")
+                  << " written, " << report.pagesUnchanged << " already right.\n";
+    }
+    return result;
 }
 
 } // namespace
-
-std::vector<Difference> compareImage(const Image& image,
-                                     const std::vector<std::vector<uint8_t>>& found,
-                                     uint64_t& count, size_t keep) {
-    std::vector<Difference> differences;
-    count = 0;
-    for (size_t s = 0; s < image.size() && s < found.size(); ++s) {
-        const Segment& segment = image[s];
-        for (size_t i = 0; i < segment.bytes.size() && i < found[s].size(); ++i) {
-            if (segment.bytes[i] == found[s][i])
-                continue;
-            ++count;
-            if (differences.size() < keep)
-                differences.push_back({segment.address + i, segment.bytes[i], found[s][i]});
-        }
-    }
-    return differences;
-}
 
 Prepared prepareEepromCommand(const Request& r, const Console& c) {
     Prepared p;
     switch (r.command) {
     case Command::Read:
-        if (r.file.empty()) {
+        if (isStdio(r.file)) {
             p.format = r.format.value_or(c.outIsTerminal ? FileFormat::Dump : FileFormat::Binary);
         } else {
-            p.format = r.format.value_or(fileFormatOfName(r.file));
+            p.format = r.format.value_or(toolbox::fileFormatOfName(r.file));
             try {
-                p.output = std::make_unique<OutputFile>(r.file);
-            } catch (const FileError& e) {
+                p.output = std::make_unique<toolbox::OutputFile>(r.file);
+            } catch (const toolbox::FileError& e) {
                 throw Failure{exitUsage, e.what()};
             }
         }
@@ -269,9 +228,6 @@ Prepared prepareEepromCommand(const Request& r, const Console& c) {
     case Command::Verify:
         p.image = imageFromFile(r);
         break;
-    case Command::Erase:
-        p.image = {{0, std::vector<uint8_t>(chipOf(r).capacity, r.fill)}};
-        break;
     default:
         break;
     }
@@ -279,14 +235,52 @@ Prepared prepareEepromCommand(const Request& r, const Console& c) {
 }
 
 json runEepromCommand(const Request& r, Adapter& adapter, Console& c, Prepared& p) {
+    if (r.command == Command::Detect)
+        return runDetect(r, adapter, c);
+    const eeprom::ChipType& type = chipForWork(r, adapter, c);
+    Eeprom chip(adapter, r.adapterIndex, type);
+    ProgressBar bar(c, c.errIsTerminal && !r.quiet);
+    const eeprom::Progress progress = bar.progress();
     switch (r.command) {
     case Command::Read:
-        return runRead(r, adapter, c, p);
-    case Command::Write:
-    case Command::Erase:
-        return runWrite(r, adapter, c, p);
+        return runRead(r, chip, c, p, progress);
+    case Command::Verify: {
+        checkFits(r, p.image, type, exitFailed);
+        json result{{"command", "verify"},
+                    {"type", type.name},
+                    {"file", r.file},
+                    {"length", toolbox::imageByteCount(p.image)}};
+        const eeprom::Comparison comparison = chip.verify(p.image, progress);
+        reportDifferences(r, c, comparison, result);
+        if (!comparison.matches())
+            throw differs(type, nameOf(r.file), comparison, result);
+        if (talks(r))
+            c.err << "The " << type.name << " matches " << nameOf(r.file) << " ("
+                  << toolbox::imageByteCount(p.image) << " bytes).\n";
+        return result;
+    }
+    case Command::Blank: {
+        const std::string pattern = toolbox::hexBytes(r.fill);
+        json result{{"command", "blank"}, {"type", type.name}, {"fill", r.fill}};
+        const eeprom::Comparison comparison = chip.blankCheck(r.fill, progress);
+        result["blank"] = comparison.matches();
+        reportDifferences(r, c, comparison, result);
+        if (!comparison.matches()) {
+            const eeprom::Difference& d = comparison.differences.front();
+            throw Failure{exitFailed,
+                          "the " + std::string(type.name) +
+                              " is not blank: " + hexAddress(d.address, 4) + " holds " +
+                              hexByte(d.found) + "H, not " + hexByte(d.expected) + "H (" +
+                              std::to_string(comparison.differences.size()) + " bytes differ)",
+                          result};
+        }
+        if (talks(r))
+            c.err << "The " << type.name << " is blank (all " << pattern
+                  << (r.fill.size() == 1 ? "H" : "") << ").\n";
+        return result;
+    }
     default:
-        return runVerify(r, adapter, c, p);
+        return runWrite(r, chip, c, p, progress);
     }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The hex listing, the scan grid and the progress line.
+// The scan grid and the progress line.
 #include "Listing.h"
 
 #include "Numbers.h"
@@ -10,45 +10,19 @@
 
 namespace parvex::cli {
 
-std::string formatDump(uint64_t start, const uint8_t* data, size_t size) {
-    const uint64_t end = start + size;
-    int width = 4;
-    while (width < 16 && end > 0 && ((end - 1) >> (4 * width)) != 0)
-        ++width;
-    std::string out;
-    for (uint64_t line = start & ~uint64_t(15); line < end; line += 16) {
-        std::string address = hexAddress(line, width);
-        address.back() = ':'; // "0010:" rather than "0010H"
-        std::string text = address + ' ';
-        std::string ascii;
-        for (uint64_t a = line; a < line + 16; ++a) {
-            if (a < start || a >= end) {
-                text += "   ";
-                ascii += ' ';
-                continue;
-            }
-            const uint8_t b = data[a - start];
-            text += hexByte(b) + ' ';
-            ascii += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
-        }
-        while (!ascii.empty() && ascii.back() == ' ')
-            ascii.pop_back();
-        out += text + " |" + ascii + "|\n";
-    }
-    return out;
-}
+using toolbox::hexByte;
 
-std::string formatScanGrid(const std::vector<uint8_t>& answered) {
+std::string formatScanGrid(const std::vector<uint8_t>& answered, uint8_t first, uint8_t last) {
     std::string out = "   ";
     for (int column = 0; column < 16; ++column)
         out += "  " + std::string(1, "0123456789ABCDEF"[column]);
     out += '\n';
-    for (int row = 0; row < 0x80; row += 16) {
+    for (int row = first & 0xF0; row <= last; row += 16) {
         out += hexByte(static_cast<uint8_t>(row)) + ":";
         for (int column = 0; column < 16; ++column) {
             const int address = row + column;
-            if (address < firstScanAddress || address > lastScanAddress) {
-                if (address < firstScanAddress)
+            if (address < first || address > last) {
+                if (address < first)
                     out += "   ";
                 continue;
             }

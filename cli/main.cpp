@@ -4,9 +4,12 @@
 #include "ApiAdapter.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Files.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -15,18 +18,42 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int) {
-    interrupted = 1;
+// The first Ctrl+C asks a chunked transfer to stop after the chunk under way; a second one
+// ends the program at once, its output's temporary removed.
+extern "C" void onInterrupt(int signal) {
+    if (!interrupted) {
+        interrupted = 1;
+        return;
+    }
+    parvex::toolbox::removeLiveTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
-// The first Ctrl+C asks a chunked transfer to stop after the chunk under way; the handler
-// is then reset, so a second one ends the program at once.
-void catchInterrupt() {
+void catchSignals() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    // kill, timeout, a closed terminal, a closed pipe: no temporary is left behind.
+    parvex::toolbox::removeTemporariesOnSignals({SIGTERM, SIGHUP, SIGQUIT, SIGPIPE});
+}
+
+// Data that sat in stdout's buffer, and the close itself, can still fail (a full disk,
+// an NFS server): that is a failure too.
+int closeStdout(int status) {
+    std::cout.flush();
+    const bool written = static_cast<bool>(std::cout);
+    const int error = errno;
+    if (::close(STDOUT_FILENO) != 0 && errno != EBADF && written) {
+        std::cerr << "parvex-cli: cannot write to stdout: " << std::strerror(errno) << ".\n";
+        return status == 0 ? 1 : status;
+    }
+    if (!written) {
+        std::cerr << "parvex-cli: cannot write to stdout: " << std::strerror(error) << ".\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 } // namespace
@@ -36,11 +63,11 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const auto parsed = parseCommandLine({argv + 1, argv + argc});
     if (!parsed.request) {
-        std::cout << parsed.out << std::flush;
+        std::cout << parsed.out;
         std::cerr << parsed.err;
-        return parsed.exitStatus;
+        return closeStdout(parsed.exitStatus);
     }
-    catchInterrupt();
+    catchSignals();
     ApiAdapter adapter(loadCorvaneLibraryByName);
     const auto started = std::chrono::steady_clock::now();
     Console console{std::cout,
@@ -54,6 +81,6 @@ int main(int argc, char** argv) {
                                                              started)
                             .count();
                     }};
-    return runRequest(
-        *parsed.request, adapter, [&adapter] { return adapter.loadError(); }, console);
+    return closeStdout(runRequest(
+        *parsed.request, adapter, [&adapter] { return adapter.loadError(); }, console));
 }

@@ -36,8 +36,10 @@ function(parvex_add_fuzz_libraries prefix)
     target_include_directories(${prefix}_sim PUBLIC ${model} ${store} ${root}/adapter)
     target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)
 
-    add_library(${prefix}_cli STATIC ${root}/cli/ImageFile.cpp ${root}/cli/Numbers.cpp)
-    target_include_directories(${prefix}_cli PUBLIC ${root}/cli ${root}/adapter)
+    # The command line's number rule and image formats live in the toolbox.
+    add_library(${prefix}_cli STATIC ${root}/toolbox/Numbers.cpp ${root}/toolbox/IntelHex.cpp
+        ${root}/toolbox/SRecord.cpp ${root}/toolbox/ImageRecords.cpp)
+    target_include_directories(${prefix}_cli PUBLIC ${root}/toolbox)
 
     set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
         ${prefix}_cli PROPERTIES AUTOMOC OFF)

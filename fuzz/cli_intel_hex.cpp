@@ -3,13 +3,13 @@
 // HexFileError naming a line of the text, or an image of sorted, separate, non-empty
 // segments that formatIntelHex writes out and parseIntelHex reads back unchanged.
 #include "FuzzSupport.h"
-#include "ImageFile.h"
+#include "Image.h"
 
 #include <algorithm>
 #include <memory>
 
-using parvex::cli::HexFileError;
-using parvex::cli::Image;
+using parvex::toolbox::HexFileError;
+using parvex::toolbox::Image;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto area = std::make_unique<char[]>(size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Image image;
     try {
-        image = parvex::cli::parseIntelHex(text);
+        image = parvex::toolbox::parseIntelHex(text);
     } catch (const HexFileError& e) {
         FUZZ_CHECK(e.line() >= 1 && e.line() <= lines + 1,
                    "line " + std::to_string(e.line()) + " of " + std::to_string(lines));
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "segments touch or overlap at " + std::to_string(image[i].address));
     }
     for (const auto& segment : image) {
-        const Image again = parvex::cli::parseIntelHex(parvex::cli::formatIntelHex(
+        const Image again = parvex::toolbox::parseIntelHex(parvex::toolbox::formatIntelHex(
             segment.address, segment.bytes.data(), segment.bytes.size()));
         FUZZ_CHECK(again.size() == 1 && again[0] == segment,
                    "segment at " + std::to_string(segment.address) + " did not come back");

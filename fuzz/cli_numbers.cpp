@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The command line's number and byte-string parsing on any text: parseNumber agrees with
-// strtoull of the same form (C-style or a trailing H), and parseHexBytes gives one byte
-// for each pair of hex digits and accepts nothing but pairs and separators.
+// The number rule and byte-string parsing on any text: parseNumber agrees with strtoull
+// in base 16 of the digits left after one 0x or one trailing H (never both), refusing
+// more than 64 bits, and parseHexBytes gives one byte for each pair of hex digits and
+// accepts nothing but pairs and separators.
 #include "FuzzSupport.h"
 #include "Numbers.h"
 
@@ -16,23 +17,20 @@ std::optional<uint64_t> reference(std::string_view text, uint64_t max) {
     if (text.empty() || text.find_first_of(" \t\n\v\f\r+-") != std::string_view::npos)
         return std::nullopt;
     std::string digits(text);
-    int base = 0;
-    if (digits.back() == 'h' || digits.back() == 'H') {
+    const bool suffix = digits.back() == 'h' || digits.back() == 'H';
+    if (suffix)
         digits.pop_back();
-        base = 16;
-        if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        if (suffix)
             return std::nullopt;
+        digits.erase(0, 2);
     }
-    if (digits.empty() || digits.find('\0') != std::string::npos)
-        return std::nullopt;
-    if (base == 0 && digits == "0")
-        return 0;
-    if (base == 0 && digits.size() == 2 && digits[0] == '0' &&
-        (digits[1] == 'x' || digits[1] == 'X'))
+    // strtoull would take a sign, blanks or a second 0x after the first; the rule does not.
+    if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long value = std::strtoull(digits.c_str(), &end, base);
+    const unsigned long long value = std::strtoull(digits.c_str(), &end, 16);
     if (errno != 0 || *end != '\0' || value > max)
         return std::nullopt;
     return value;
@@ -48,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(rest.begin(), rest.end(), area.get());
     const std::string_view text(area.get(), rest.size());
 
-    const auto value = parvex::cli::parseNumber(text, max);
+    const auto value = parvex::toolbox::parseNumber(text, max);
     const auto expected = reference(text, max);
     FUZZ_CHECK(value == expected, "text " + hexDump(rest) + "gave " +
                                       (value ? std::to_string(*value) : std::string("nothing")));
@@ -56,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t digits = 0;
     bool onlyAllowed = true;
     for (char c : text) {
-        if (parvex::cli::hexDigitValue(c) >= 0)
+        if (parvex::toolbox::hexDigitValue(c) >= 0)
             ++digits;
         else if (c != ' ' && c != '\t' && c != ':' && c != ',')
             onlyAllowed = false;
     }
-    const auto bytes = parvex::cli::parseHexBytes(text);
+    const auto bytes = parvex::toolbox::parseHexBytes(text);
     if (bytes)
         FUZZ_CHECK(onlyAllowed && bytes->size() * 2 == digits, "text " + hexDump(rest));
     if (!onlyAllowed || digits == 0 || digits % 2 == 1)

@@ -27,23 +27,49 @@ TEST(CommandLine, RefusesBadArgumentsNamingThem) {
         {"--json frobnicate -c x", "unknown command \"frobnicate\""},
         {"read", "--chip is required"},
         {"read -c 24C03", "unknown chip type \"24C03\""},
-        {"read -c 24c02 -s 0x100", "START 100H is past the end of the 24C02 (100H bytes)"},
-        {"read -c 24c02 -s 08", "START \"08\" is not a number"},
+        {"read -c 24c02 -s 0x100",
+         "START 100H is past the end of the 24C02, whose last address is 00FFH"},
+        {"read -c 24c02 -s 0G", "START \"0G\" is not a number (numbers are hexadecimal"},
+        {"read -c 24c02 -s 10000000000000000", "START \"10000000000000000\" is too large"},
+        {"read -c 24c02 -n 1x", "LENGTH \"1x\" is not a size (a size is a hexadecimal"},
         {"read -c 24c02 -s 0x10 -n 0xF1", "LENGTH F1H from START 10H runs past the end"},
         {"read -c 24c02 -n 0", "LENGTH 0"},
-        {"read -c 24c02 -f elf", "unknown format \"elf\"; use bin, ihex or dump"},
+        {"read -c 24c02 -f elf", "unknown format \"elf\"; use bin, ihex, srec or dump"},
         {"write -c 24c02", "FILE is required"},
-        {"write -c 24c02 -f dump x.bin", "unknown format \"dump\"; use bin or ihex"},
-        {"verify -c 24C4096 -s 80000H x.bin", "START 80000H is past the end of the 24C4096"},
+        {"write -c 24c02 -f dump x.bin", "unknown format \"dump\"; use bin, ihex or srec"},
+        {"verify -c 24C4096 -s 80000H x.bin",
+         "START 80000H is past the end of the 24C4096, whose last address is 7FFFFH"},
+        {"write -c auto x.bin", "unknown chip type \"auto\""},
+        {"erase -c 24c02 --fill 0x1FF", "--fill \"0x1FF\" is too large (at most FFH)"},
+        {"erase -c 24c02 --fill ABC", "--fill \"ABC\" is too large"},
+        {"get 50 100", "CELL 100H needs two address bytes: give -a 2 or -c TYPE"},
+        {"get 50 0 -a 3", "-a \"3\" must be 1 or 2"},
+        {"get 50 0 -c 24C256 -a 1", "-a 1: the 24C256 takes two cell address bytes"},
+        {"set 50 0 1 -c 24C02 -a 2", "-a 2: the 24C02 takes one cell address byte"},
+        {"get 50 800 -c 24C16", "CELL \"800\" is too large (at most 7FFH)"},
+        {"scan 60 50", "FIRST 60H is after LAST 50H"},
+        {"scan 0 50", "FIRST 00H is a reserved address"},
+        {"--device 100 scan", "--device \"100\" is too large"},
+        {"--bogus scan", "unknown option \"--bogus\""},
+        {"read --bogus -c 24C02", "--bogus"},
+        {"transfer w2@50 00", "says 2 bytes but 1 follow"},
+        {"transfer w1@50 00 w1@50 01", "two writes; the library's stream call makes one write"},
+        {"transfer r1@50 w1@50 00", "a read then another message"},
+        {"transfer w1@50 00 r1@51", "a write to 50H then a read from 51H"},
+        {"transfer w1@50 00 r1@50 r1@50", "3 messages"},
+        {"transfer 00", "\"00\" is not a message"},
+        {"transfer w1@50 00 -r 1", "not both"},
         {"erase -c 24c02 --fill 100H", "--fill \"100H\" is too large (at most FFH)"},
         {"get 50", "CELL is required"},
-        {"get 0x80 0", "DEVICE \"0x80\" is too large"},
+        {"get 0x80 0", "DEVICE \"0x80\" is too large (at most 7FH)"},
         {"get 0x78 0", "DEVICE 78H is a reserved address"},
         {"get 7 0", "DEVICE 07H is a reserved address"},
-        {"get 50 0x100", "CELL \"0x100\" is too large"},
+        {"get 50 0x100", "CELL 100H needs two address bytes"},
+        {"get 50 10000 -a 2", "CELL \"10000\" is too large (at most FFFFH)"},
         {"set 50 0 1FFH", "BYTE \"1FFH\" is too large"},
         {"set 50 0 zz", "BYTE \"zz\" is not a number"},
         {"transfer -r 4", "needs -w"},
+        {"transfer -w A1 -r 1001", "-r \"1001\" is too large"},
         {"transfer -w A0G0", "-w \"A0G0\" is not a string of hex bytes"},
         {"transfer -w A1 -r 4097", "-r \"4097\" is too large"},
         {"transfer -w A100", "has the read bit set"},
@@ -54,7 +80,8 @@ TEST(CommandLine, RefusesBadArgumentsNamingThem) {
         {"mem write 0 A", "BYTES \"A\" is not a string of hex bytes"},
         {"epp read data 4 5", "read takes one count"},
         {"leds 1FFH", "BYTE \"1FFH\" is too large"},
-        {"leds 1FF", "BYTE \"1FF\" is not a number"},
+        {"leds 1FF", "BYTE \"1FF\" is too large"},
+        {"leds 1G", "BYTE \"1G\" is not a number"},
         {"switches -a 2", "--address \"2\" must be 0 or 1"},
         {"scan extra", "extra"},
     };
@@ -73,12 +100,15 @@ TEST(CommandLine, RefusalsAreAlsoJsonWithJson) {
         const char* line;
         const char* json;
     } rows[] = {
-        {"--json get 50H 300",
+        {"--json get 50H 300 -a 1",
          R"j({"command":"get","error":"CELL \"300\" is too large (at most FFH)","status":2})j"
+         "\n"},
+        {"--json get 50H 300",
+         R"j({"command":"get","error":"CELL 300H needs two address bytes: give -a 2 or -c TYPE","status":2})j"
          "\n"},
         {"--json frobnicate", R"j({"error":"unknown command \"frobnicate\"","status":2})j"
                               "\n"},
-        {"read --json", R"j({"error":"--chip is required","status":2})j"
+        {"read --json", R"j({"command":"read","error":"--chip is required","status":2})j"
                         "\n"},
         {"get 50H 300", ""},
     };
@@ -106,7 +136,7 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
         return result.request.value_or(Request{});
     };
 
-    Request r = parsed("--json read -c 24C512 -s 0x100 -n 20H -o chip.hex -f dump");
+    Request r = parsed("--json read -c 24LC512 -s 0x100 -n 20H -o chip.hex -f dump");
     EXPECT_EQ(r.command, Command::Read);
     EXPECT_TRUE(r.json);
     EXPECT_EQ(r.eepromType, 9);
@@ -116,7 +146,7 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
     EXPECT_EQ(r.format, FileFormat::Dump);
 
     r = parsed("read -c 24c02 -s 0x10 --quiet");
-    EXPECT_EQ(r.length, 0xF0u) << "the rest of the chip by default";
+    EXPECT_FALSE(r.lengthGiven) << "the rest of the chip, once the chip is known";
     EXPECT_TRUE(r.quiet);
     EXPECT_FALSE(r.format);
 
@@ -130,14 +160,20 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
 
     r = parsed("erase -c 24C01 --fill 0");
     EXPECT_EQ(r.command, Command::Erase);
-    EXPECT_EQ(r.fill, 0);
-    EXPECT_EQ(r.length, 128u);
+    EXPECT_EQ(r.fill, std::vector<uint8_t>{0});
+    r = parsed("blank -c at24c01 --fill DEADBEEF");
+    EXPECT_EQ(r.command, Command::Blank);
+    EXPECT_EQ(r.eepromType, 0);
+    EXPECT_EQ(r.fill, (std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
+    r = parsed("blank -c auto --fill 5AH");
+    EXPECT_EQ(r.eepromType, autoChipType);
+    EXPECT_EQ(r.fill, std::vector<uint8_t>{0x5A});
 
-    r = parsed("set 50H 0x10 0245");
+    r = parsed("set 50H 0x10 045");
     EXPECT_EQ(r.command, Command::Set);
     EXPECT_EQ(r.device, 0x50);
     EXPECT_EQ(r.cell, 0x10);
-    EXPECT_EQ(r.value, 0245);
+    EXPECT_EQ(r.value, 0x45);
 
     r = parsed("transfer -w A000 -r 4");
     EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA0, 0x00}));
@@ -152,7 +188,7 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
     EXPECT_TRUE(r.parallelWrite);
     EXPECT_EQ(r.bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
 
-    r = parsed("mem read 1 0x10");
+    r = parsed("mem read 1 10");
     EXPECT_EQ(r.cycle, ParallelCycle::Mem1);
     EXPECT_FALSE(r.parallelWrite);
     EXPECT_EQ(r.readLength, 16u);
@@ -161,6 +197,45 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
     EXPECT_EQ(r.command, Command::Leds);
     EXPECT_EQ(r.value, 0x80);
     EXPECT_EQ(r.memAddress, 1);
+
+    r = parsed("read -c 24C02 -n 10 --device 1");
+    EXPECT_EQ(r.length, 0x10u);
+    EXPECT_EQ(r.adapterIndex, 1u);
+    r = parsed("read -c auto -n 4k");
+    EXPECT_EQ(r.eepromType, autoChipType);
+    EXPECT_EQ(r.length, 4096u);
+    EXPECT_TRUE(r.lengthGiven);
+
+    r = parsed("--device 1 detect --probe-write");
+    EXPECT_EQ(r.command, Command::Detect);
+    EXPECT_EQ(r.adapterIndex, 1u);
+    EXPECT_TRUE(r.probeWrite);
+
+    r = parsed("write -c 24C02 --changed-only x.srec");
+    EXPECT_TRUE(r.changedOnly);
+    r = parsed("verify -c 24C02 --all -");
+    EXPECT_TRUE(r.allDifferences);
+    EXPECT_EQ(r.file, "-");
+
+    r = parsed("scan 50 57");
+    EXPECT_EQ(r.first, 0x50);
+    EXPECT_EQ(r.last, 0x57);
+
+    r = parsed("get 50 7FF -c 24C16");
+    EXPECT_EQ(r.cell, 0x7FFu);
+    EXPECT_EQ(r.addressBytes, 1);
+    r = parsed("set 50 1234 AB -a 2");
+    EXPECT_EQ(r.cell, 0x1234u);
+    EXPECT_EQ(r.addressBytes, 2);
+    r = parsed("get 50 10 -c 24LC256");
+    EXPECT_EQ(r.addressBytes, 2);
+
+    r = parsed("transfer w2@50 00 10 r4@50");
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA0, 0x00, 0x10}));
+    EXPECT_EQ(r.readLength, 4u);
+    r = parsed("transfer r10@50");
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA1}));
+    EXPECT_EQ(r.readLength, 16u);
 
     r = parsed("switches --json");
     EXPECT_EQ(r.command, Command::Switches);

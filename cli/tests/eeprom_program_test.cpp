@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
 
 namespace parvex::cli::testing {
@@ -32,8 +33,11 @@ TEST_F(EepromCommands, AWholeChipReadEqualsTheSimulatorsSaveForEveryType) {
         const auto bytes = readBytes(file("read.bin"));
         EXPECT_EQ(bytes.size(), corvane::eepromTypes[type].capacity);
         EXPECT_TRUE(bytes == readBytes(file("saved.bin")));
-        EXPECT_EQ(fs::status(file("read.bin")).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
+        // As cp and > make a new file: 0666 less the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(static_cast<mode_t>(fs::status(file("read.bin")).permissions() & fs::perms::all),
+                  0666 & ~mask);
     }
 }
 
@@ -156,8 +160,10 @@ TEST_F(EepromCommands, RefusalsLeaveTheChipAndTheFilesAlone) {
     writeText(file("far.hex"), ":0101000000FE\n:00000001FF\n");
     writeText(file("bad.hex"), ":0100000000FF\n:0100010000FD\n:00000001FF\n");
     writeText(file("open.hex"), ":0100000000FF\n");
-    fs::create_symlink(file("victim"), file("link.bin"));
+    fs::create_symlink(file("nowhere"), file("link.bin"));
     writeText(file("victim"), "keep");
+    fs::permissions(file("victim"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     struct Row {
         std::vector<std::string> args;
         std::string says;
@@ -169,7 +175,7 @@ TEST_F(EepromCommands, RefusalsLeaveTheChipAndTheFilesAlone) {
         {{"write", "-c", "24C02", "-s", "1O", file("16.bin")}, "START \"1O\" is not a number"},
         {{"write", "-c", "24C02", file("empty.bin")}, "empty.bin holds no data"},
         {{"write", "-c", "24C02", file("missing.bin")}, "cannot open"},
-        {{"write", "-c", "24C02", filesDir_.string()}, "is not a regular file"},
+        {{"write", "-c", "24C02", filesDir_.string()}, "is a directory"},
         {{"write", "-c", "24C02", file("far.hex")}, "far.hex holds data up to 0100H, past the end"},
         {{"write", "-c", "24C02", file("bad.hex")}, "bad.hex: line 2: checksum FDH is wrong"},
         {{"write", "-c", "24C02", file("open.hex")},
@@ -177,7 +183,8 @@ TEST_F(EepromCommands, RefusalsLeaveTheChipAndTheFilesAlone) {
         {{"write", "-c", "24C02", "-s", "2", file("far.hex")},
          "-s cannot be used with an Intel HEX"},
         {{"erase", "-c", "24C02", "--fill", "0x1FF"}, "--fill \"0x1FF\" is too large"},
-        {{"read", "-c", "24C02", "-o", file("link.bin")}, "link.bin is a symbolic link"},
+        {{"read", "-c", "24C02", "-o", file("link.bin")}, "link.bin is a symbolic link to nothing"},
+        {{"read", "-c", "24C02", "-o", file("victim")}, "victim is read-only (mode 0444)"},
         {{"read", "-c", "24C02", "-o", file("no/such/dir.bin")}, "cannot create a file beside"},
     };
     for (const Row& row : rows) {
@@ -200,22 +207,27 @@ TEST_F(EepromCommands, AFailedChunkIsRetriedOnceThenReportedWithItsAddress) {
     writeBytes(file("data.bin"), data);
 
     sim().failNextTransfers(1);
-    ProgramResult result = runCli({"write", "-c", "24C02", "--no-verify", file("data.bin")});
+    // --force: the detection before the work would use up the injected failures.
+    ProgramResult result =
+        runCli({"write", "-c", "24C02", "--force", "--no-verify", file("data.bin")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(sim().readChip(), data);
 
     sim().setChipType(CORVANE_24C02);
     sim().failNextTransfers(2);
-    result = runCli({"write", "-c", "24C02", file("data.bin")});
+    result = runCli({"write", "-c", "24C02", "--force", file("data.bin")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "parvex-cli: write: writing the 24C02 at 0000H-007FH failed twice (0 "
-                          "of 256 bytes written before).\n");
+    EXPECT_EQ(result.err, "parvex-cli: write: writing the 24C02 at 0000H-007FH failed twice: the "
+                          "chip acknowledges its address 50H but a data byte was refused (NAK), "
+                          "or the library failed (0 of 256 bytes written before).\n");
     EXPECT_EQ(sim().readChip(), std::vector<uint8_t>(256, 0xFF));
 
     sim().failNextTransfers(2);
-    result = runCli({"read", "-c", "24C02", "-o", file("out.bin")});
+    result = runCli({"read", "-c", "24C02", "--force", "-o", file("out.bin")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("reading the 24C02 at 0000H-00FFH failed twice"), std::string::npos)
+    EXPECT_NE(result.err.find("reading the 24C02 at 0000H-00FFH failed twice in the library; "
+                              "the chip answers at 50H"),
+              std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(file("out.bin")));
 }

@@ -1,29 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The hex listing, the scan grid and the progress line.
+// The scan grid and the progress line.
 #include "Listing.h"
 
 #include <gtest/gtest.h>
 
 namespace parvex::cli {
 namespace {
-
-TEST(Dump, ListsSixteenBytesALineOnAlignedAddresses) {
-    const std::vector<uint8_t> bytes{'A', 'B', 0x00, 0x7F, 'z', 0xFF};
-    struct Row {
-        uint64_t start;
-        size_t size;
-        const char* listing;
-    } rows[] = {
-        {0, 2, "0000: 41 42                                            |AB|\n"},
-        {0x1E, 4,
-         "0010:                                           41 42  |              AB|\n"
-         "0020: 00 7F                                            |..|\n"},
-        {0x7FFFA, 6,
-         "7FFF0:                               41 42 00 7F 7A FF  |          AB..z.|\n"},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(formatDump(row.start, bytes.data(), row.size), row.listing) << row.start;
-}
 
 TEST(ScanGrid, DrawsTheAddressesThatAnswered) {
     const std::string grid = formatScanGrid({0x08, 0x50, 0x57, 0x77});

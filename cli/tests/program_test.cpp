@@ -33,9 +33,9 @@ TEST_F(CommandLines, PrintWhatTheyShould) {
     } rows[] = {
         {{"get", "50H", "3"}, 0, "03\n"},
         {{"get", "0x50", "0xFF"}, 0, "FF\n"},
-        {{"--json", "get", "80", "16"},
+        {{"--json", "get", "50", "10"},
          0,
-         R"({"cell":16,"command":"get","device":80,"value":16})"
+         R"({"addressBytes":1,"cell":16,"command":"get","device":80,"value":16})"
          "\n"},
         {{"read", "-c", "24c02", "-s", "0x30", "-n", "4", "-f", "dump"},
          0,
@@ -43,7 +43,7 @@ TEST_F(CommandLines, PrintWhatTheyShould) {
         {{"read", "-c", "24C02", "-s", "0x10", "-n", "2", "-f", "ihex"},
          0,
          ":020010001011CD\n:00000001FF\n"},
-        {{"--json", "read", "-c", "24C02", "-s", "254"},
+        {{"--json", "read", "-c", "24C02", "-s", "FE"},
          0,
          R"({"command":"read","data":"FE FF","format":"bin","length":2,"start":254,"type":"24C02"})"
          "\n"},
@@ -64,7 +64,7 @@ TEST_F(CommandLines, PrintWhatTheyShould) {
          "\n"},
         {{"epp", "write", "addr", "10"}, 0, ""},
         {{"--quiet", "set", "50H", "0", "0xAA"}, 0, ""},
-        {{"set", "50H", "0", "AA"}, 2, ""},
+        {{"set", "50H", "0", "AG"}, 2, ""},
         {{"get", "0x51", "0"}, 1, ""},
         {{"transfer", "-w", "A200", "-r", "1"}, 1, ""},
         {{"read", "-c", "24C03"}, 2, ""},

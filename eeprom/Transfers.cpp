@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace parvex::cli {
+namespace parvex::eeprom {
 
 namespace {
-
-constexpr uint32_t devIndex = 0;
 
 template <class Call>
 TransferOutcome inChunks(const std::vector<Chunk>& chunks, const TransferHooks& hooks, Call call) {
@@ -50,30 +48,28 @@ std::vector<Chunk> planChunks(uint32_t start, uint32_t length, uint32_t chunkSiz
     return chunks;
 }
 
-uint32_t readChunkSize(const corvane::EepromType& type) {
+uint32_t readChunkSize(const ChipType& type) {
     return std::clamp<uint32_t>(type.capacity / 16, 256, 16384);
 }
 
-uint32_t writeChunkSize(const corvane::EepromType& type) {
+uint32_t writeChunkSize(const ChipType& type) {
     return type.pageSize * 16;
 }
 
-TransferOutcome readEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
-                           uint8_t* out, const TransferHooks& hooks) {
-    const auto& type = corvane::eepromTypes[eepromType];
+TransferOutcome readChunks(Adapter& adapter, uint32_t device, const ChipType& type, uint32_t start,
+                           uint32_t length, uint8_t* out, const TransferHooks& hooks) {
     return inChunks(planChunks(start, length, readChunkSize(type)), hooks, [&](const Chunk& c) {
-        return adapter.Corvane_ReadEEPROM(devIndex, static_cast<uint32_t>(eepromType), c.address,
-                                          c.length, out + (c.address - start)) != 0;
+        return adapter.Corvane_ReadEEPROM(device, type.libraryType, c.address, c.length,
+                                          out + (c.address - start)) != 0;
     });
 }
 
-TransferOutcome writeEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
-                            const uint8_t* data, const TransferHooks& hooks) {
-    const auto& type = corvane::eepromTypes[eepromType];
+TransferOutcome writeChunks(Adapter& adapter, uint32_t device, const ChipType& type, uint32_t start,
+                            uint32_t length, const uint8_t* data, const TransferHooks& hooks) {
     return inChunks(planChunks(start, length, writeChunkSize(type)), hooks, [&](const Chunk& c) {
-        return adapter.Corvane_WriteEEPROM(devIndex, static_cast<uint32_t>(eepromType), c.address,
-                                           c.length, data + (c.address - start)) != 0;
+        return adapter.Corvane_WriteEEPROM(device, type.libraryType, c.address, c.length,
+                                           data + (c.address - start)) != 0;
     });
 }
 
-} // namespace parvex::cli
+} // namespace parvex::eeprom

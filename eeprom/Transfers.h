@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Whole-chip work in chunks: reads and page-aligned writes through the library's EEPROM
-// operations, with progress after every chunk, a stop between chunks and one retry of a
+// Whole-chip work in chunks, the layer under Eeprom: reads and page-aligned writes
+// through the library's EEPROM operations (which poll for the chip's acknowledge after
+// every page), with progress after every chunk, a stop between chunks and one retry of a
 // chunk that failed.
 #pragma once
 
 #include "Adapter.h"
-#include "EepromTypes.h"
+#include "ChipTypes.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace parvex::cli {
+namespace parvex::eeprom {
 
 struct Chunk {
     uint32_t address = 0;
@@ -23,11 +24,11 @@ struct Chunk {
 std::vector<Chunk> planChunks(uint32_t start, uint32_t length, uint32_t chunkSize);
 
 // A read chunk is a sixteenth of the chip, between 256 bytes and 16 KiB: the progress moves
-// in even steps, Ctrl+C is heard within 0.4 s at 400 kHz (1.5 s at 100 kHz), and the few
+// in even steps, a cancel is heard within 0.4 s at 400 kHz (1.5 s at 100 kHz), and the few
 // bytes of addressing and the library's own work per call stay far below the wire time.
-uint32_t readChunkSize(const corvane::EepromType& type);
+uint32_t readChunkSize(const ChipType& type);
 // Sixteen pages: chunk ends fall on page ends, so no page is written in two calls.
-uint32_t writeChunkSize(const corvane::EepromType& type);
+uint32_t writeChunkSize(const ChipType& type);
 
 struct TransferHooks {
     std::function<void(uint64_t done)> progress; // after each chunk; may be empty
@@ -42,11 +43,11 @@ struct TransferOutcome {
     Chunk failed;      // the chunk that failed twice
 };
 
-// Reads [start, start + length) of a chip of type `eepromType` into `out`.
-TransferOutcome readEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
-                           uint8_t* out, const TransferHooks& hooks = {});
+// Reads [start, start + length) of the chip into `out`, on adapter `device`.
+TransferOutcome readChunks(Adapter& adapter, uint32_t device, const ChipType& type, uint32_t start,
+                           uint32_t length, uint8_t* out, const TransferHooks& hooks = {});
 // Writes `data` to [start, start + length).
-TransferOutcome writeEeprom(Adapter& adapter, int eepromType, uint32_t start, uint32_t length,
-                            const uint8_t* data, const TransferHooks& hooks = {});
+TransferOutcome writeChunks(Adapter& adapter, uint32_t device, const ChipType& type, uint32_t start,
+                            uint32_t length, const uint8_t* data, const TransferHooks& hooks = {});
 
-} // namespace parvex::cli
+} // namespace parvex::eeprom

@@ -1,68 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The chunk loop: chunk boundaries, one retry, the failing chunk's address, the stop.
+#include "ChipInMemory.h"
 #include "Transfers.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace parvex::cli {
+namespace parvex::eeprom {
 namespace {
-
-// An Adapter with a chip in memory that fails the EEPROM calls it is told to fail and
-// keeps the chunks it was asked for.
-class ChipInMemory : public Adapter {
-public:
-    explicit ChipInMemory(int type)
-        : memory(corvane::eepromTypes[type].capacity, 0xFF), type_(type) {}
-
-    std::vector<uint8_t> memory;
-    std::vector<Chunk> calls;
-    std::set<size_t> failingCalls; // by index into calls
-
-    CorvaneBool Corvane_ReadEEPROM(uint32_t, uint32_t type, uint32_t start, uint32_t length,
-                                   uint8_t* buffer) override {
-        if (!admit(type, start, length))
-            return 0;
-        std::copy_n(memory.begin() + start, length, buffer);
-        return 1;
-    }
-    CorvaneBool Corvane_WriteEEPROM(uint32_t, uint32_t type, uint32_t start, uint32_t length,
-                                    const uint8_t* buffer) override {
-        if (!admit(type, start, length))
-            return 0;
-        std::copy_n(buffer, length, memory.begin() + start);
-        return 1;
-    }
-
-    CorvaneHandle Corvane_OpenDevice(uint32_t) override { return 1; }
-    void Corvane_CloseDevice(uint32_t) override {}
-    CorvaneBool Corvane_SetDeviceNotify(uint32_t, const char*, CorvaneNotifyRoutine) override {
-        return 0;
-    }
-    CorvaneBool Corvane_ReadI2C(uint32_t, uint8_t, uint8_t, uint8_t*) override { return 0; }
-    CorvaneBool Corvane_WriteI2C(uint32_t, uint8_t, uint8_t, uint8_t) override { return 0; }
-    CorvaneBool Corvane_StreamI2C(uint32_t, uint32_t, const uint8_t*, uint32_t, uint8_t*) override {
-        return 0;
-    }
-    CorvaneBool Corvane_EppReadData(uint32_t, uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_EppWriteData(uint32_t, const uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_EppReadAddr(uint32_t, uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_EppWriteAddr(uint32_t, const uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_MemReadAddr0(uint32_t, uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_MemWriteAddr0(uint32_t, const uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_MemReadAddr1(uint32_t, uint8_t*, uint32_t*) override { return 0; }
-    CorvaneBool Corvane_MemWriteAddr1(uint32_t, const uint8_t*, uint32_t*) override { return 0; }
-
-private:
-    bool admit(uint32_t type, uint32_t start, uint32_t length) {
-        calls.push_back({start, length});
-        EXPECT_EQ(type, static_cast<uint32_t>(type_));
-        EXPECT_LE(uint64_t(start) + length, memory.size());
-        return !failingCalls.count(calls.size() - 1);
-    }
-    int type_;
-};
 
 TEST(Chunks, CutAtEveryMultipleOfTheChunkSize) {
     struct Row {
@@ -80,8 +26,8 @@ TEST(Chunks, CutAtEveryMultipleOfTheChunkSize) {
 }
 
 TEST(Chunks, WriteChunksAreWholePagesAndReadChunksStayInBounds) {
-    for (int type = 0; type < corvane::eepromTypeCount; ++type) {
-        const auto& chip = corvane::eepromTypes[type];
+    for (size_t type = 0; type < chipTypes().size(); ++type) {
+        const ChipType& chip = chipTypes()[type];
         EXPECT_EQ(writeChunkSize(chip) % chip.pageSize, 0u) << chip.name;
         EXPECT_GE(readChunkSize(chip), 256u) << chip.name;
         EXPECT_LE(readChunkSize(chip), 16384u) << chip.name;
@@ -99,7 +45,8 @@ TEST(ChunkedTransfers, WriteAndReadBackAnUnalignedRange) {
     TransferHooks hooks;
     hooks.progress = [&](uint64_t done) { progress.push_back(done); };
 
-    auto outcome = writeEeprom(chip, CORVANE_24C64, 0x1F0, 1000, data.data(), hooks);
+    auto outcome =
+        writeChunks(chip, 0, chipTypes()[CORVANE_24C64], 0x1F0, 1000, data.data(), hooks);
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Done);
     EXPECT_EQ(outcome.done, 1000u);
     const std::vector<Chunk> written{{0x1F0, 0x10}, {0x200, 0x200}, {0x400, 0x1D8}};
@@ -111,7 +58,7 @@ TEST(ChunkedTransfers, WriteAndReadBackAnUnalignedRange) {
 
     std::vector<uint8_t> back(1000);
     chip.calls.clear();
-    outcome = readEeprom(chip, CORVANE_24C64, 0x1F0, 1000, back.data());
+    outcome = readChunks(chip, 0, chipTypes()[CORVANE_24C64], 0x1F0, 1000, back.data());
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Done);
     EXPECT_EQ(back, data);
     EXPECT_EQ(chip.calls, (std::vector<Chunk>{{0x1F0, 0x10}, {0x200, 0x200}, {0x400, 0x1D8}}))
@@ -142,7 +89,8 @@ TEST(ChunkedTransfers, RetryAFailedChunkOnceThenNameIt) {
         TransferHooks hooks;
         hooks.pauseBeforeRetry = [&] { ++pauses; };
         std::vector<uint8_t> out(1024);
-        const auto outcome = readEeprom(chip, CORVANE_24C16, 0, 1024, out.data(), hooks);
+        const auto outcome =
+            readChunks(chip, 0, chipTypes()[CORVANE_24C16], 0, 1024, out.data(), hooks);
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.done, row.done);
         if (row.status == TransferOutcome::Status::Failed) {
@@ -156,7 +104,7 @@ TEST(ChunkedTransfers, RetryAFailedChunkOnceThenNameIt) {
     ChipInMemory chip(CORVANE_24C02); // 8-byte pages: 128-byte write chunks
     chip.failingCalls = {1, 2};
     const std::vector<uint8_t> data(0xF0, 0x5A);
-    const auto outcome = writeEeprom(chip, CORVANE_24C02, 0x10, 0xF0, data.data());
+    const auto outcome = writeChunks(chip, 0, chipTypes()[CORVANE_24C02], 0x10, 0xF0, data.data());
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Failed);
     EXPECT_EQ(outcome.failed, (Chunk{0x80, 0x80}));
     EXPECT_EQ(outcome.done, 0x70u);
@@ -168,11 +116,12 @@ TEST(ChunkedTransfers, StopBetweenChunks) {
     int asked = 0;
     TransferHooks hooks;
     hooks.stopRequested = [&] { return ++asked > 3; };
-    const auto outcome = readEeprom(chip, CORVANE_24C512, 0, 0x10000, out.data(), hooks);
+    const auto outcome =
+        readChunks(chip, 0, chipTypes()[CORVANE_24C512], 0, 0x10000, out.data(), hooks);
     EXPECT_EQ(outcome.status, TransferOutcome::Status::Stopped);
     EXPECT_EQ(outcome.done, 3u * 4096);
     EXPECT_EQ(chip.calls.size(), 3u);
 }
 
 } // namespace
-} // namespace parvex::cli
+} // namespace parvex::eeprom

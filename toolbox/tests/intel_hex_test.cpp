@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Intel HEX in and out, and the choice of a file's format by its name.
-#include "ImageFile.h"
+#include "Image.h"
 
 #include <gtest/gtest.h>
 
-namespace parvex::cli {
+namespace parvex::toolbox {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -116,8 +116,12 @@ TEST(ImageFormat, ChoosesByNameAndByOption) {
     EXPECT_EQ(fileFormatOfName("chip.hex.bin"), FileFormat::Binary);
     EXPECT_EQ(parseFileFormat("ihex"), FileFormat::IntelHex);
     EXPECT_EQ(parseFileFormat("dump"), FileFormat::Dump);
+    EXPECT_EQ(parseFileFormat("srec"), FileFormat::SRecord);
+    for (const char* name : {"a.srec", "a.S19", "a.s28", "a.s37", "a.mot", "a.s"})
+        EXPECT_EQ(fileFormatOfName(name), FileFormat::SRecord) << name;
+    EXPECT_EQ(fileFormatOfName("a.s19.bin"), FileFormat::Binary);
     EXPECT_EQ(parseFileFormat("BIN"), std::nullopt);
 }
 
 } // namespace
-} // namespace parvex::cli
+} // namespace parvex::toolbox

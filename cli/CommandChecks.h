@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The checks of single values on the command line, each throwing BadArgument with a
+// message that names the argument and the rule it broke.
+#pragma once
+
+#include "CommandLine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvex::cli {
+
+struct BadArgument {
+    std::string message;
+};
+
+uint64_t number(const std::string& what, const std::string& text, uint64_t max);
+uint64_t size(const std::string& what, const std::string& text, uint64_t max);
+std::vector<uint8_t> byteString(const std::string& what, const std::string& text);
+// 08H-77H
+uint8_t deviceAddress(const std::string& what, const std::string& text);
+// A type or part name; `autoAllowed`: "auto" gives autoChipType.
+int chipType(const std::string& text, bool autoAllowed);
+// One byte ("5A", "0x5A", "5AH") or a pattern of several ("DEADBEEF", "DE AD BE EF").
+std::vector<uint8_t> fillPattern(const std::string& text);
+// "bin", "ihex", "srec" and, where a listing may be written, "dump".
+std::optional<FileFormat> format(const std::string& text, bool dumpAllowed);
+
+// The messages of `transfer`, as i2ctransfer writes them: "w3@50 00 10 20 r4@50"
+// (wLENGTH@DEVICE then the bytes, rLENGTH@DEVICE). Fills r.bytes (the 8-bit address
+// first) and r.readLength; what the library's one write-then-read cannot make is refused.
+void transferMessages(Request& r, const std::vector<std::string>& words);
+
+} // namespace parvex::cli

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// Which chip is fitted, found from how it answers on the bus, and the bus scan.
+//
+// Without writing: the device addresses 50H-57H that acknowledge give the block bits;
+// reads with one cell address byte tell a one-byte chip (the same bytes each time) from a
+// two-byte chip (its counter runs on); reads at each size boundary tell the size, as a
+// chip's addresses wrap at its end (the bytes at 1000H of a 24C32 are those at 0).
+// A blank or uniform chip looks the same everywhere and hides both: the detection then
+// says so and lists what remains. probeWrite settles it by writing one byte per boundary,
+// reading where it lands, and writing the old byte back.
+#pragma once
+
+#include "Adapter.h"
+#include "ChipTypes.h"
+#include "Progress.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvex::eeprom {
+
+enum class Certainty {
+    Certain,  // every other type ruled out by the chip's answers or by a probe write
+    Probable, // one type left, but only because two places held the same bytes
+    Unknown,  // more than one type left
+};
+
+// "certain", "probable", "unknown"
+const char* certaintyName(Certainty certainty);
+
+struct DetectOptions {
+    bool probeWrite = false; // may write one byte per boundary and restore it
+};
+
+struct Detection {
+    const ChipType* type = nullptr; // the best guess: the only or smallest candidate
+    Certainty certainty = Certainty::Unknown;
+    std::vector<const ChipType*> candidates; // every type not ruled out, smallest first
+    std::vector<uint8_t> answering;          // the addresses 50H-57H that acknowledged
+    int blockBits = 0;
+    int addressBytes = 0;             // 1 or 2; 0 when not known
+    bool probed = false;              // bytes were written (and restored)
+    std::vector<std::string> reasons; // how it was found, a sentence each
+    uint64_t busBytes = 0;            // bytes on the wire, addresses included
+};
+
+// Finds the fitted chip on adapter `device` (open). Throws EepromError: NoDevice when
+// nothing answers at 50H, Unplugged, LibraryError, Cancelled; and, with probeWrite, DataNak
+// when a probe byte does not stay or cannot be restored (the message says which byte).
+Detection detect(Adapter& adapter, uint32_t device, const DetectOptions& options = {},
+                 const Progress& progress = {});
+
+// The 7-bit addresses from `first` to `last` that acknowledge a write of their address
+// alone (no data: nothing changes on an EEPROM). Throws EepromError(Unplugged) when the
+// adapter fails rather than the devices.
+std::vector<uint8_t> scan(Adapter& adapter, uint32_t device, uint8_t first = 0x08,
+                          uint8_t last = 0x77, const Progress& progress = {});
+
+} // namespace parvex::eeprom

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The detection's bus operations through the library's stream and single-byte calls.
+#include "DetectBus.h"
+
+#include "EepromError.h"
+#include "Failures.h"
+#include "Numbers.h"
+
+#include <chrono>
+#include <thread>
+
+namespace parvex::eeprom::detail {
+
+using toolbox::hexAddress;
+
+void DetectBus::checkCancel() {
+    if (progress_.cancelled && progress_.cancelled())
+        throw EepromError(Cause::Cancelled, Phase::Detect, "the detection was stopped");
+}
+
+void DetectBus::fail(uint8_t device7, const char* what) {
+    if (adapter_.Corvane_OpenDevice(device_) == CORVANE_INVALID_HANDLE)
+        throw EepromError(Cause::Unplugged, Phase::Detect,
+                          std::string(what) + " failed: the adapter (device " +
+                              std::to_string(device_) + ") is unplugged or cannot be opened");
+    if (!answers(adapter_, device_, device7))
+        throw EepromError(Cause::NoDevice, Phase::Detect,
+                          std::string(what) + " failed: nothing acknowledges " +
+                              hexAddress(device7) + " any more");
+    throw EepromError(Cause::LibraryError, Phase::Detect,
+                      std::string(what) + " failed in the library; the chip answers at " +
+                          hexAddress(device7));
+}
+
+bool DetectBus::acknowledges(uint8_t device7) {
+    bytes_ += 1;
+    return answers(adapter_, device_, device7, 1);
+}
+
+std::vector<uint8_t> DetectBus::read1(uint8_t device7, uint8_t cell, uint32_t length) {
+    checkCancel();
+    const uint8_t out[2] = {static_cast<uint8_t>(device7 << 1), cell};
+    std::vector<uint8_t> in(length);
+    bytes_ += 3 + length;
+    if (!adapter_.Corvane_StreamI2C(device_, 2, out, length, in.data()))
+        fail(device7, "a read");
+    return in;
+}
+
+std::vector<uint8_t> DetectBus::read2(uint8_t device7, uint16_t address, uint32_t length) {
+    checkCancel();
+    const uint8_t out[3] = {static_cast<uint8_t>(device7 << 1), static_cast<uint8_t>(address >> 8),
+                            static_cast<uint8_t>(address)};
+    std::vector<uint8_t> in(length);
+    bytes_ += 4 + length;
+    if (!adapter_.Corvane_StreamI2C(device_, 3, out, length, in.data()))
+        fail(device7, "a read");
+    return in;
+}
+
+void DetectBus::awaitWriteCycle(uint8_t device7) {
+    // The chip answers no start during its write cycle (5 ms on most parts).
+    for (int i = 0; i < 50; ++i) {
+        if (acknowledges(device7))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    fail(device7, "waiting for a probe byte's write cycle");
+}
+
+void DetectBus::write1(uint8_t device7, uint8_t cell, uint8_t value) {
+    checkCancel();
+    const uint8_t out[3] = {static_cast<uint8_t>(device7 << 1), cell, value};
+    bytes_ += 3;
+    if (!adapter_.Corvane_StreamI2C(device_, 3, out, 0, nullptr))
+        fail(device7, "a probe write");
+    awaitWriteCycle(device7);
+}
+
+void DetectBus::write2(uint8_t device7, uint16_t address, uint8_t value) {
+    checkCancel();
+    const uint8_t out[4] = {static_cast<uint8_t>(device7 << 1), static_cast<uint8_t>(address >> 8),
+                            static_cast<uint8_t>(address), value};
+    bytes_ += 4;
+    if (!adapter_.Corvane_StreamI2C(device_, 4, out, 0, nullptr))
+        fail(device7, "a probe write");
+    awaitWriteCycle(device7);
+}
+
+} // namespace parvex::eeprom::detail

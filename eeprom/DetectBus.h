@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The bus operations of the detection, counted on the wire, each failing with the cause.
+// Internal to the engine.
+#pragma once
+
+#include "Adapter.h"
+#include "Progress.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace parvex::eeprom::detail {
+
+class DetectBus {
+public:
+    DetectBus(Adapter& adapter, uint32_t device, const Progress& progress)
+        : adapter_(adapter), device_(device), progress_(progress) {}
+
+    // Whether `device7` acknowledges its address.
+    bool acknowledges(uint8_t device7);
+    // Random reads with one cell address byte, and with two. Only whole address bytes
+    // are sent: a chip of the other width sees no byte it would write.
+    std::vector<uint8_t> read1(uint8_t device7, uint8_t cell, uint32_t length);
+    std::vector<uint8_t> read2(uint8_t device7, uint16_t address, uint32_t length);
+    // Writes of one byte in either framing, waiting for the write cycle.
+    void write1(uint8_t device7, uint8_t cell, uint8_t value);
+    void write2(uint8_t device7, uint16_t address, uint8_t value);
+
+    // Throws EepromError(Cancelled) when asked to stop.
+    void checkCancel();
+    uint64_t bytes() const { return bytes_; }
+
+private:
+    [[noreturn]] void fail(uint8_t device7, const char* what);
+    void awaitWriteCycle(uint8_t device7);
+
+    Adapter& adapter_;
+    uint32_t device_;
+    const Progress& progress_;
+    uint64_t bytes_ = 0;
+};
+
+} // namespace parvex::eeprom::detail

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Detection of every type on the simulated adapter, blank and random, with and without
+// probe writes; the chip is never changed; the bus scan over a range.
+#include "Detect.h"
+#include "EepromError.h"
+#include "SimulatedChip.h"
+
+namespace parvex::eeprom::testing {
+namespace {
+
+using Detection = SimulatedChip;
+
+std::vector<std::string> names(const std::vector<const ChipType*>& types) {
+    std::vector<std::string> out;
+    for (const ChipType* t : types)
+        out.emplace_back(t->name);
+    return out;
+}
+
+// At 400 kHz a byte takes nine clocks: 50 ms is 2222 bytes.
+constexpr uint64_t busBytesIn50ms = 50'000 * 400 / 9 / 1000;
+
+TEST_F(Detection, RandomContentsShowEveryTypeForCertainWithoutWriting) {
+    for (const ChipType& type : chipTypes()) {
+        SCOPED_TRACE(std::string(type.name));
+        const auto contents = fit(type, 1000 + type.libraryType);
+        const eeprom::Detection d = detect(*adapter_, 0);
+        ASSERT_NE(d.type, nullptr);
+        EXPECT_EQ(d.type->name, type.name);
+        EXPECT_EQ(d.certainty, Certainty::Certain);
+        EXPECT_EQ(names(d.candidates), std::vector<std::string>{std::string(type.name)});
+        EXPECT_EQ(d.blockBits, type.blockBits);
+        EXPECT_EQ(d.addressBytes, type.addressBytes);
+        EXPECT_FALSE(d.probed);
+        EXPECT_LE(d.busBytes, busBytesIn50ms);
+        EXPECT_FALSE(d.reasons.empty());
+        EXPECT_EQ(sim().readChip(), contents);
+    }
+}
+
+TEST_F(Detection, ABlankChipIsNamedAmongItsCandidatesAndAProbeWriteSettlesIt) {
+    for (const ChipType& type : chipTypes()) {
+        SCOPED_TRACE(std::string(type.name));
+        const auto contents = fit(type);
+        const eeprom::Detection blank = detect(*adapter_, 0);
+        EXPECT_EQ(blank.certainty, Certainty::Unknown);
+        const auto left = names(blank.candidates);
+        EXPECT_NE(std::find(left.begin(), left.end(), type.name), left.end());
+        EXPECT_GT(left.size(), 1u);
+        for (const ChipType* t : blank.candidates)
+            EXPECT_EQ(t->blockBits, type.blockBits) << t->name;
+        EXPECT_FALSE(blank.probed);
+        EXPECT_LE(blank.busBytes, busBytesIn50ms);
+        EXPECT_NE(blank.reasons.back().find("probe write"), std::string::npos);
+        EXPECT_EQ(sim().readChip(), contents);
+
+        DetectOptions probe;
+        probe.probeWrite = true;
+        const eeprom::Detection probed = detect(*adapter_, 0, probe);
+        ASSERT_NE(probed.type, nullptr);
+        EXPECT_EQ(probed.type->name, type.name);
+        EXPECT_EQ(probed.certainty, Certainty::Certain);
+        EXPECT_TRUE(probed.probed);
+        EXPECT_EQ(sim().readChip(), contents) << "the probe bytes were restored";
+    }
+}
+
+TEST_F(Detection, FewValuesMakeItProbableAndAProbeMakesItCertain) {
+    const ChipType& type = *findChipType("24C64");
+    auto contents = fit(type);
+    contents[0x10] = 0x00; // one byte apart from the erased rest
+    sim().writeChip(contents);
+    const eeprom::Detection d = detect(*adapter_, 0);
+    EXPECT_NE(d.certainty, Certainty::Certain);
+    DetectOptions probe;
+    probe.probeWrite = true;
+    const eeprom::Detection p = detect(*adapter_, 0, probe);
+    ASSERT_NE(p.type, nullptr);
+    EXPECT_EQ(p.type->name, "24C64");
+    EXPECT_EQ(p.certainty, Certainty::Certain);
+    EXPECT_EQ(sim().readChip(), contents);
+}
+
+TEST_F(Detection, AWriteProtectedBlankChipStaysUnknownAndUnchanged) {
+    const ChipType& type = *findChipType("24C256");
+    const auto contents = fit(type);
+    sim().setWriteProtect(true);
+    DetectOptions probe;
+    probe.probeWrite = true;
+    const eeprom::Detection d = detect(*adapter_, 0, probe);
+    EXPECT_EQ(d.certainty, Certainty::Unknown);
+    bool said = false;
+    for (const std::string& reason : d.reasons)
+        said = said || reason.find("write-protected") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(sim().readChip(), contents);
+}
+
+TEST_F(Detection, NoChipAndNoAdapterAreTheirCauses) {
+    sim().setNakAddress(0x50);
+    try {
+        detect(*adapter_, 0);
+        ADD_FAILURE() << "detected a missing chip";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(e.cause(), Cause::NoDevice);
+        EXPECT_EQ(e.phase(), Phase::Detect);
+        EXPECT_NE(std::string(e.what()).find("50H"), std::string::npos);
+    }
+    sim().setNakAddress(std::nullopt);
+    sim().unplug();
+    try {
+        detect(*adapter_, 0);
+        ADD_FAILURE() << "detected without an adapter";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(e.cause(), Cause::Unplugged);
+    }
+}
+
+TEST_F(Detection, ScanListsWhatAnswersInTheRange) {
+    fit(*findChipType("24C08"));
+    EXPECT_EQ(scan(*adapter_, 0), (std::vector<uint8_t>{0x50, 0x51, 0x52, 0x53}));
+    EXPECT_EQ(scan(*adapter_, 0, 0x52, 0x60), (std::vector<uint8_t>{0x52, 0x53}));
+    EXPECT_EQ(scan(*adapter_, 0, 0x08, 0x4F), std::vector<uint8_t>{});
+    EXPECT_THROW(scan(*adapter_, 0, 0x60, 0x50), std::out_of_range);
+    sim().unplug();
+    try {
+        scan(*adapter_, 0);
+        ADD_FAILURE() << "an empty bus without an adapter";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(e.cause(), Cause::Unplugged);
+    }
+}
+
+} // namespace
+} // namespace parvex::eeprom::testing
