@@ -123,6 +123,10 @@ Image imageFromFile(const Request& r) {
 
 json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, eeprom::Progress progress) {
     const auto& type = chip.type();
+    if (r.start >= type.capacity) // known only now with -c auto
+        throw Failure{exitFailed, "START " + hexAddress(r.start) + " is past the end of the " +
+                                      std::string(type.name) + ", whose last address is " +
+                                      hexAddress(type.capacity - 1, 4)};
     const uint32_t length = r.lengthGiven ? r.length : type.capacity - r.start;
     if (r.lengthGiven && uint64_t(r.start) + length > type.capacity)
         throw Failure{exitUsage, "LENGTH " + hexAddress(length) + " from START " +

@@ -78,8 +78,9 @@ private:
 };
 
 void Detector::blockBits() {
+    // The first probe waits out a write cycle that the command before may have begun.
     for (uint8_t a = base; a < base + 8; ++a)
-        if (bus_.acknowledges(a))
+        if (bus_.acknowledges(a, a == base ? 3 : 1))
             d_.answering.push_back(a);
     if (d_.answering.empty() || d_.answering.front() != base) {
         if (adapter_.Corvane_OpenDevice(device_) == CORVANE_INVALID_HANDLE)

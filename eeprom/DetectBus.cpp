@@ -32,9 +32,9 @@ void DetectBus::fail(uint8_t device7, const char* what) {
                           hexAddress(device7));
 }
 
-bool DetectBus::acknowledges(uint8_t device7) {
+bool DetectBus::acknowledges(uint8_t device7, int attempts) {
     bytes_ += 1;
-    return answers(adapter_, device_, device7, 1);
+    return answers(adapter_, device_, device7, attempts);
 }
 
 std::vector<uint8_t> DetectBus::read1(uint8_t device7, uint8_t cell, uint32_t length) {

@@ -16,8 +16,8 @@ public:
     DetectBus(Adapter& adapter, uint32_t device, const Progress& progress)
         : adapter_(adapter), device_(device), progress_(progress) {}
 
-    // Whether `device7` acknowledges its address.
-    bool acknowledges(uint8_t device7);
+    // Whether `device7` acknowledges its address; `attempts` > 1 waits out a write cycle.
+    bool acknowledges(uint8_t device7, int attempts = 1);
     // Random reads with one cell address byte, and with two. Only whole address bytes
     // are sent: a chip of the other width sees no byte it would write.
     std::vector<uint8_t> read1(uint8_t device7, uint8_t cell, uint32_t length);

@@ -22,12 +22,12 @@ std::string readText(const fs::path& path) {
 }
 
 pid_t spawn(const fs::path& program, const std::vector<std::string>& args, const fs::path& out,
-            const fs::path& err) {
+            const fs::path& err, const fs::path& in = "/dev/null") {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int nullFd = ::open("/dev/null", O_RDONLY);
+        const int nullFd = ::open(in.c_str(), O_RDONLY);
         if (outFd < 0 || errFd < 0 || nullFd < 0)
             ::_exit(126);
         ::dup2(nullFd, 0);
@@ -52,8 +52,12 @@ fs::path programFolder() {
 ProgramResult RunningProgram::wait() {
     ProgramResult result;
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
     result.out = readText(out);
     result.err = readText(err);
     fs::remove(out);
@@ -77,6 +81,27 @@ ProgramResult run(const fs::path& program, const std::vector<std::string>& args)
     running.err = dir / "run-stderr.txt";
     running.pid = spawn(program, args, running.out, running.err);
     return running.wait();
+}
+
+ProgramResult runCliWith(const std::vector<std::string>& args, const fs::path& in,
+                         const fs::path& out) {
+    const char* state = std::getenv("CORVANEX_SIM_STATE_DIR");
+    const fs::path dir = state ? fs::path(state) : fs::temp_directory_path();
+    RunningProgram running;
+    running.out = out.empty() ? dir / "run-stdout.txt" : out;
+    running.err = dir / "run-stderr.txt";
+    running.pid = spawn(programFolder() / "parvex-cli", args, running.out, running.err, in);
+    ProgramResult result;
+    int status = 0;
+    if (::waitpid(running.pid, &status, 0) == running.pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (out.empty()) {
+        result.out = readText(running.out);
+        fs::remove(running.out);
+    }
+    result.err = readText(running.err);
+    fs::remove(running.err);
+    return result;
 }
 
 std::vector<uint8_t> readBytes(const fs::path& path) {

@@ -15,6 +15,7 @@ namespace parvex::cli::testing {
 
 struct ProgramResult {
     int status = -1; // exit status; -1 when the program did not exit normally
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -29,6 +30,10 @@ inline ProgramResult runCli(const std::vector<std::string>& args) {
 inline ProgramResult runSim(const std::vector<std::string>& args) {
     return run(programFolder() / "corvanex-sim", args);
 }
+// With stdin from `in` and, when `out` is not empty, stdout into `out` (/dev/full, a file
+// of the test's): then ProgramResult::out stays empty.
+ProgramResult runCliWith(const std::vector<std::string>& args, const std::filesystem::path& in,
+                         const std::filesystem::path& out = {});
 
 // Started and left running, its output in files; for the Ctrl+C test.
 struct RunningProgram {

@@ -40,15 +40,21 @@ public:
         return 1;
     }
 
-    CorvaneHandle Corvane_OpenDevice(uint32_t) override { return 1; }
+    bool acknowledges = true; // the chip answers a probe of its address
+    bool opens = true;        // the adapter can be opened
+
+    CorvaneHandle Corvane_OpenDevice(uint32_t) override {
+        return opens ? 1 : CORVANE_INVALID_HANDLE;
+    }
     void Corvane_CloseDevice(uint32_t) override {}
     CorvaneBool Corvane_SetDeviceNotify(uint32_t, const char*, CorvaneNotifyRoutine) override {
         return 0;
     }
     CorvaneBool Corvane_ReadI2C(uint32_t, uint8_t, uint8_t, uint8_t*) override { return 0; }
     CorvaneBool Corvane_WriteI2C(uint32_t, uint8_t, uint8_t, uint8_t) override { return 0; }
-    CorvaneBool Corvane_StreamI2C(uint32_t, uint32_t, const uint8_t*, uint32_t, uint8_t*) override {
-        return 0;
+    CorvaneBool Corvane_StreamI2C(uint32_t, uint32_t writeLength, const uint8_t*,
+                                  uint32_t readLength, uint8_t*) override {
+        return writeLength == 1 && readLength == 0 && acknowledges;
     }
     CorvaneBool Corvane_EppReadData(uint32_t, uint8_t*, uint32_t*) override { return 0; }
     CorvaneBool Corvane_EppWriteData(uint32_t, const uint8_t*, uint32_t*) override { return 0; }
