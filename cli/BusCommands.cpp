@@ -58,7 +58,8 @@ json runGetSet(const Request& r, Adapter& adapter, Console& c) {
     const CellAddress a = cellAddress(r);
     const auto device8 = static_cast<uint8_t>(a.device << 1);
     std::vector<uint8_t> address{device8};
-    address.insert(address.end(), a.bytes.begin(), a.bytes.end());
+    for (uint8_t b : a.bytes) // not insert(): g++ 12 warns of a copy it does not make
+        address.push_back(b);
     const auto readBack = [&](uint8_t& value) {
         return withBusyRetries(c, [&] {
             return adapter.Corvane_StreamI2C(r.adapterIndex, static_cast<uint32_t>(address.size()),
