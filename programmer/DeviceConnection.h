@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The connection to the adapter: the library loaded by name, the device opened and
+// closed as it is plugged in and pulled out, and the plug events brought from the
+// library's thread to the user-interface thread. The open/closed state changes here
+// only, and the window follows stateChanged.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class Adapter;
+class ApiAdapter;
+
+class DeviceConnection : public QObject {
+    Q_OBJECT
+public:
+    // `adapter` is what every call goes through; `library` (when it wraps the loaded
+    // library) tells why loading failed.
+    DeviceConnection(Adapter& adapter, ApiAdapter* library, uint32_t deviceIndex = 0,
+                     QObject* parent = nullptr);
+    ~DeviceConnection() override;
+
+    // Loads the library, opens the device and registers for plug events. Returns what
+    // went wrong for the user, or an empty text. The state is known either way.
+    QString start();
+
+    bool isOpen() const { return open_; }
+    uint32_t deviceIndex() const { return index_; }
+    Adapter& adapter() { return adapter_; }
+
+    // While a transfer runs on another thread, opening and closing wait for its end, so
+    // that the library is never closed under a call in flight.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+    // Called on the user-interface thread with a plug-event code; public for the relay.
+    void handlePlugEvent(uint32_t code);
+
+signals:
+    void stateChanged(bool open);
+    // The adapter was plugged in but could not be opened.
+    void openFailed();
+
+private:
+    void applyPending();
+    void setOpen(bool open);
+
+    Adapter& adapter_;
+    ApiAdapter* library_;
+    uint32_t index_;
+    bool open_ = false;
+    bool busy_ = false;
+    bool registered_ = false;
+    // What the last plug event asked for while busy: -1 nothing, else the event code.
+    int64_t pendingEvent_ = -1;
+};

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+// Building the window and keeping what it shows in step with its state.
+#include "MainWindow.h"
+
+#include "ChipJobRunner.h"
+#include "ChipList.h"
+#include "ChipWorks.h"
+#include "DeviceConnection.h"
+#include "FindDialog.h"
+#include "GoToDialog.h"
+#include "HexView.h"
+#include "MessageBoxGate.h"
+#include "OperationLog.h"
+#include "ProgressPanel.h"
+#include "TracePane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* actionButton(QAction* action, const QString& objectName, QWidget* parent) {
+    // A push button that follows its action: text, enabled state, and the click.
+    auto* button = new QPushButton(action->text(), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
+    : QMainWindow(parent), connection_(connection), runner_(new ChipJobRunner(this)) {
+    setObjectName("programmerWindow");
+    setAccessibleName(tr("Parvex Programmer"));
+    setAcceptDrops(true);
+    buildWidgets();
+    connect(&connection_, &DeviceConnection::stateChanged, this, &MainWindow::updateState);
+    connect(&connection_, &DeviceConnection::openFailed, this, [this] {
+        failed(tr("Open"), tr("The adapter was plugged in but could not be opened."));
+    });
+    connect(runner_, &ChipJobRunner::started, progress_, &ProgressPanel::begin);
+    connect(runner_, &ChipJobRunner::progressed, progress_, &ProgressPanel::update);
+    connect(runner_, &ChipJobRunner::stageChanged, progress_,
+            [this](int stage) { progress_->setStage(ChipWorks::stageText(stage)); });
+    connect(runner_, &ChipJobRunner::finished, this, &MainWindow::jobFinished);
+    connect(progress_, &ProgressPanel::cancelClicked, this, &MainWindow::cancelChipWork);
+    connect(hexView_->document(), &HexDocument::modifiedChanged, this, &MainWindow::updateTitle);
+    // Write, Verify, Save and compare wait for an image.
+    connect(hexView_->document(), &HexDocument::dataReset, this, &MainWindow::updateState);
+    connect(hexView_, &HexView::differenceCountChanged, this, &MainWindow::updateDifferences);
+    connect(hexView_, &HexView::cursorPositionChanged, this, [this](qsizetype offset) {
+        cursorLabel_->setText(tr("Address %1H").arg(offset, 4, 16, QLatin1Char('0')).toUpper());
+    });
+    connect(trace_, &TracePane::traceAvailable, this,
+            [this](bool on) { panes_->setTabVisible(panes_->indexOf(trace_), on); });
+    rebuildRecentMenu();
+    updateState();
+    updateTitle();
+    resize(900, 640);
+}
+
+MainWindow::~MainWindow() {
+    runner_->cancel();
+    runner_->waitForEnd();
+}
+
+void MainWindow::startConnection() {
+    const QString problem = connection_.start();
+    updateState();
+    if (!problem.isEmpty())
+        failed(tr("Open"), problem);
+    trace_->refresh();
+}
+
+void MainWindow::buildWidgets() {
+    hexView_ = new HexView(this);
+    hexView_->setObjectName("hexView");
+    hexView_->setAccessibleName(tr("Image bytes"));
+
+    log_ = new OperationLog(this);
+    trace_ = new TracePane({}, this);
+    panes_ = new QTabWidget(this);
+    panes_->setObjectName("panes");
+    panes_->setAccessibleName(tr("Log and trace"));
+    panes_->addTab(log_, tr("&Log"));
+    panes_->addTab(trace_, tr("&Trace"));
+    panes_->setTabVisible(1, false);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName("splitter");
+    splitter->addWidget(hexView_);
+    splitter->addWidget(panes_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+
+    progress_ = new ProgressPanel(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    buildMenus(); // the rows' buttons follow the actions, so those come first
+    layout->addWidget(buildChipRow());
+    layout->addWidget(buildCompareRow());
+    layout->addWidget(splitter, 1);
+    layout->addWidget(progress_);
+    setCentralWidget(central);
+
+    plugLabel_ = new QLabel(this);
+    plugLabel_->setObjectName("plugState");
+    plugLabel_->setAccessibleName(tr("Adapter state"));
+    typeLabel_ = new QLabel(this);
+    typeLabel_->setObjectName("chipTypeState");
+    typeLabel_->setAccessibleName(tr("Chosen chip type"));
+    cursorLabel_ = new QLabel(this);
+    cursorLabel_->setObjectName("cursorAddress");
+    cursorLabel_->setAccessibleName(tr("Cursor address"));
+    statusBar()->addWidget(plugLabel_);
+    statusBar()->addWidget(typeLabel_);
+    statusBar()->addPermanentWidget(cursorLabel_);
+}
+
+QWidget* MainWindow::buildChipRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    typeList_ = new QComboBox(row);
+    typeList_->setObjectName("chipType");
+    typeList_->setAccessibleName(tr("Chip type"));
+    for (int type = 0; type < ChipList::count(); ++type)
+        typeList_->addItem(ChipList::label(type), type);
+    typeList_->setCurrentIndex(1); // the evaluation board's 24C02
+    connect(typeList_, &QComboBox::currentIndexChanged, this, &MainWindow::updateState);
+    auto* typeCaption = new QLabel(tr("C&hip:"), row);
+    typeCaption->setBuddy(typeList_);
+    layout->addWidget(typeCaption);
+    layout->addWidget(typeList_);
+    layout->addWidget(actionButton(actions_.detect, "detectButton", row));
+    layout->addSpacing(12);
+    layout->addWidget(actionButton(actions_.read, "readButton", row));
+    layout->addWidget(actionButton(actions_.write, "writeButton", row));
+    layout->addWidget(actionButton(actions_.verify, "verifyButton", row));
+    layout->addWidget(actionButton(actions_.erase, "eraseButton", row));
+    layout->addWidget(actionButton(actions_.blank, "blankButton", row));
+    verifyAfterWrite_ = new QCheckBox(tr("Verify a&fter writing"), row);
+    verifyAfterWrite_->setObjectName("verifyAfterWrite");
+    verifyAfterWrite_->setAccessibleName(tr("Verify after writing"));
+    verifyAfterWrite_->setChecked(true);
+    changedOnly_ = new QCheckBox(tr("Only pages that &differ"), row);
+    changedOnly_->setObjectName("changedPagesOnly");
+    changedOnly_->setAccessibleName(tr("Write only the pages that differ"));
+    layout->addWidget(verifyAfterWrite_);
+    layout->addWidget(changedOnly_);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* MainWindow::buildCompareRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(actionButton(actions_.compareFile, "compareFileButton", row));
+    layout->addWidget(actionButton(actions_.compareChip, "compareChipButton", row));
+    differences_ = new QLabel(row);
+    differences_->setObjectName("differenceCount");
+    differences_->setAccessibleName(tr("Differences"));
+    layout->addWidget(differences_);
+    layout->addWidget(actionButton(actions_.previousDifference, "previousDifferenceButton", row));
+    layout->addWidget(actionButton(actions_.nextDifference, "nextDifferenceButton", row));
+    layout->addWidget(actionButton(actions_.endCompare, "endCompareButton", row));
+    layout->addStretch(1);
+    return row;
+}
+
+void MainWindow::updateState() {
+    const bool open = connection_.isOpen();
+    const bool busy = runner_->isRunning();
+    const bool chip = open && !busy;
+    for (QAction* action : {actions_.read, actions_.write, actions_.verify, actions_.erase,
+                            actions_.blank, actions_.detect, actions_.compareChip})
+        action->setEnabled(chip);
+    const bool hasImage = !hexView_->document()->isEmpty();
+    actions_.write->setEnabled(chip && hasImage);
+    actions_.verify->setEnabled(chip && hasImage);
+    actions_.compareChip->setEnabled(chip && hasImage);
+    actions_.cancel->setEnabled(busy);
+    for (QAction* action : {actions_.open, actions_.compareFile})
+        action->setEnabled(!busy);
+    recentMenu_->setEnabled(!busy);
+    actions_.save->setEnabled(hasImage);
+    actions_.saveAs->setEnabled(hasImage);
+    const bool comparing = hexView_->hasReference();
+    actions_.nextDifference->setEnabled(comparing);
+    actions_.previousDifference->setEnabled(comparing);
+    actions_.endCompare->setEnabled(comparing);
+    typeList_->setEnabled(!busy);
+    hexView_->setReadOnly(busy);
+    plugLabel_->setText(plugStateText());
+    typeLabel_->setText(tr("Chip type: %1").arg(ChipList::name(chipType())));
+    updateDifferences();
+}
+
+QString MainWindow::plugStateText() const {
+    return connection_.isOpen() ? tr("Adapter plugged in") : tr("Adapter pulled out");
+}
+
+void MainWindow::updateTitle() {
+    const QString name = imageName_.isEmpty() ? tr("Untitled") : imageName_;
+    setWindowTitle(tr("%1[*] - Parvex Programmer").arg(name));
+    setWindowModified(hexView_->document()->isModified());
+}
+
+void MainWindow::updateDifferences() {
+    if (!hexView_->hasReference()) {
+        differences_->setText(tr("Not comparing"));
+        return;
+    }
+    differences_->setText(tr("%n byte(s) differ", nullptr, int(hexView_->differenceCount())));
+}
+
+int MainWindow::chipType() const {
+    return typeList_->currentData().toInt();
+}
+
+void MainWindow::setChipType(int type) {
+    const int index = typeList_->findData(type);
+    if (index >= 0)
+        typeList_->setCurrentIndex(index);
+}
+
+void MainWindow::goToAddress() {
+    GoToDialog dialog(hexView_->data().size(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    hexView_->goToAddress(dialog.address());
+    hexView_->setFocus();
+}
+
+void MainWindow::showFind() {
+    if (!findDialog_)
+        findDialog_ = new FindDialog(hexView_, this);
+    findDialog_->show();
+    findDialog_->raise();
+    findDialog_->activateWindow();
+}
+
+void MainWindow::findAgain(bool forward) {
+    if (!findDialog_ || !findDialog_->hasPattern()) {
+        showFind();
+        return;
+    }
+    findDialog_->find(forward);
+}
+
+void MainWindow::about() {
+    showMessageBox(this,
+                   tr("Parvex Programmer %1\nReads, edits, compares and writes the 24-series "
+                      "EEPROMs on the Corvane USB adapter.")
+                       .arg(QApplication::applicationVersion()),
+                   tr("About Parvex Programmer"), QMessageBox::Information);
+}

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// The chip work the window starts, and what it does with the outcome: the hex view, the
+// log, a message box for a failure, compare against the chip.
+#include "MainWindow.h"
+
+#include "ChipJobRunner.h"
+#include "ChipList.h"
+#include "ChipWorks.h"
+#include "DeviceConnection.h"
+#include "HexView.h"
+#include "MessageBoxGate.h"
+#include "OperationLog.h"
+#include "ProgressPanel.h"
+#include "ProgressText.h"
+#include "TracePane.h"
+
+#include <QCheckBox>
+
+bool MainWindow::startJob(ChipJob job) {
+    if (runner_->isRunning() || !connection_.isOpen())
+        return false;
+    connection_.setBusy(true);
+    if (!runner_->start(std::move(job))) {
+        connection_.setBusy(false);
+        return false;
+    }
+    updateState();
+    return true;
+}
+
+bool MainWindow::readChip() {
+    if (!maySetAside())
+        return false;
+    const int type = chipType();
+    const uint32_t size = ChipList::capacity(type);
+    return startJob(
+        {ChipJob::Kind::Read, tr("Read"), 0, size,
+         ChipWorks::read(connection_.adapter(), connection_.deviceIndex(), type, 0, size)});
+}
+
+QByteArray MainWindow::imageForChip(QString* refusal) const {
+    const QByteArray& image = hexView_->data();
+    const uint32_t capacity = ChipList::capacity(chipType());
+    if (image.isEmpty()) {
+        *refusal = tr("There is no image to write: open a file or read a chip first.");
+        return {};
+    }
+    if (uint64_t(image.size()) > capacity) {
+        *refusal = tr("The image holds %1 but a %2 holds %3: choose the chip type that is "
+                      "fitted, or an image that fits.")
+                       .arg(ProgressText::size(image.size()), ChipList::name(chipType()),
+                            ProgressText::size(capacity));
+        return {};
+    }
+    return image;
+}
+
+bool MainWindow::writeChip() {
+    QString refusal;
+    const QByteArray image = imageForChip(&refusal);
+    if (image.isEmpty()) {
+        failed(tr("Write"), refusal);
+        return false;
+    }
+    return startJob(
+        {ChipJob::Kind::Write, tr("Write"), 0, uint32_t(image.size()),
+         ChipWorks::write(connection_.adapter(), connection_.deviceIndex(), chipType(), image,
+                          verifyAfterWrite_->isChecked(), changedOnly_->isChecked())});
+}
+
+bool MainWindow::verifyChip() {
+    QString refusal;
+    const QByteArray image = imageForChip(&refusal);
+    if (image.isEmpty()) {
+        failed(tr("Verify"), refusal);
+        return false;
+    }
+    return startJob(
+        {ChipJob::Kind::Verify, tr("Verify"), 0, uint32_t(image.size()),
+         ChipWorks::verify(connection_.adapter(), connection_.deviceIndex(), chipType(), image)});
+}
+
+bool MainWindow::eraseChip() {
+    const int type = chipType();
+    const auto answer = showMessageBox(
+        this, tr("Erase the whole %1 to FFH? Its contents are lost.").arg(ChipList::name(type)),
+        tr("Parvex Programmer"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    return startJob({ChipJob::Kind::Erase, tr("Erase"), 0, ChipList::capacity(type),
+                     ChipWorks::erase(connection_.adapter(), connection_.deviceIndex(), type)});
+}
+
+bool MainWindow::blankCheck() {
+    const int type = chipType();
+    return startJob({ChipJob::Kind::BlankCheck, tr("Blank check"), 0, ChipList::capacity(type),
+                     ChipWorks::blank(connection_.adapter(), connection_.deviceIndex(), type)});
+}
+
+bool MainWindow::detectChip() {
+    return startJob({ChipJob::Kind::Detect, tr("Detect"), 0, 0,
+                     ChipWorks::detect(connection_.adapter(), connection_.deviceIndex())});
+}
+
+bool MainWindow::compareWithChip() {
+    const int type = chipType();
+    const uint32_t size = ChipList::capacity(type);
+    return startJob(
+        {ChipJob::Kind::CompareWithChip, tr("Compare"), 0, size,
+         ChipWorks::read(connection_.adapter(), connection_.deviceIndex(), type, 0, size)});
+}
+
+void MainWindow::cancelChipWork() {
+    runner_->cancel();
+}
+
+void MainWindow::jobFinished(const ChipJob& job, const ChipJobOutcome& outcome) {
+    connection_.setBusy(false);
+    progress_->end();
+    const QString range = ProgressText::range(job.start, job.length);
+    QString result = outcome.result;
+    switch (outcome.status) {
+    case ChipJobStatus::Done:
+        if (job.kind == ChipJob::Kind::Read) {
+            hexView_->clearReference();
+            hexView_->setData(outcome.data);
+            filePath_.clear();
+            imageName_ = tr("%1 read from the chip").arg(ChipList::name(chipType()));
+            updateTitle();
+        } else if (job.kind == ChipJob::Kind::CompareWithChip) {
+            hexView_->setReference(outcome.data, tr("the chip"));
+            result =
+                tr("with the chip: %n byte(s) differ", nullptr, int(hexView_->differenceCount()));
+        } else if (job.kind == ChipJob::Kind::Detect && outcome.value >= 0) {
+            setChipType(int(outcome.value));
+        } else if (job.kind == ChipJob::Kind::Write && filePath_.isEmpty()) {
+            // Bytes not from a file are safe once the chip holds them, checked.
+            hexView_->document()->setClean();
+        }
+        log_->add(job.operation, range, result);
+        break;
+    case ChipJobStatus::Cancelled:
+        log_->add(job.operation, range, result.isEmpty() ? tr("cancelled") : result);
+        break;
+    case ChipJobStatus::Failed:
+        // The adapter pulled out shows as a failed transfer; say so plainly.
+        if (!connection_.isOpen())
+            result += tr(" The adapter was pulled out; plug it in and try again.");
+        log_->add(job.operation, range, tr("failed: %1").arg(result));
+        failed(job.operation, result);
+        break;
+    }
+    updateState();
+    trace_->refresh();
+}
+
+void MainWindow::failed(const QString& operation, const QString& text) {
+    showMessageBox(this, text, tr("%1 failed").arg(operation), QMessageBox::Warning);
+}

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The programmer's test support.
+#include "ProgrammerTestSupport.h"
+
+#include "ChipJobRunner.h"
+#include "HexView.h"
+#include "ProgrammerStartup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace ProgrammerTest {
+
+namespace {
+
+QTemporaryDir& stateDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QTemporaryDir& scratchDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+} // namespace
+
+void useFreshSimulator() {
+    if (!stateDir().isValid() || !scratchDir().isValid())
+        qFatal("no temporary folder for the simulated adapter");
+    qputenv("CORVANEX_SIM_STATE_DIR", stateDir().path().toLocal8Bit());
+    // The recent-files list of the tests is not the user's.
+    QDir(scratchDir().path()).mkpath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", (scratchDir().path() + QStringLiteral("/config")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("Parvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("parvex-programmer-tests"));
+    sim().reset();
+}
+
+QString scratchPath(const QString& name) {
+    return scratchDir().filePath(name);
+}
+
+corvanex::sim::SimControl sim() {
+    return corvanex::sim::SimControl(stateDir().path().toStdString());
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+MessageBoxRecorder::MessageBoxRecorder() {
+    setMessageBoxHook([this](const MessageBoxRecord& box) {
+        boxes << box;
+        if (whileOpen)
+            whileOpen(box);
+        return answer;
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    setMessageBoxHook({});
+}
+
+QStringList MessageBoxRecorder::texts() const {
+    QStringList list;
+    for (const auto& box : boxes)
+        list << box.text;
+    return list;
+}
+
+Window::Window(bool connect)
+    : library(loadCorvaneLibraryByName), connection(library, &library),
+      window(std::make_unique<MainWindow>(connection)) {
+    window->show();
+    if (connect)
+        window->startConnection();
+}
+
+Window::~Window() {
+    if (window) {
+        window->runner()->cancel();
+        window->runner()->waitForEnd();
+        // The window's own question about unsaved edits is not the test's business here.
+        window->hexView()->document()->setClean();
+    }
+    window.reset();
+}
+
+bool Window::waitForJob(int timeoutMs) {
+    return QTest::qWaitFor([this] { return !window->runner()->isRunning(); }, timeoutMs);
+}
+
+} // namespace ProgrammerTest

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// Parvex Programmer's chip work through its window, on the simulated adapter: read,
+// write (verified, and only the pages that differ), verify, erase, blank check, detect,
+// compare with the chip; progress and Cancel on a chip with wire timing; the adapter
+// pulled out during a transfer; the window painting and scrolling while a read runs.
+#include "ChipJobRunner.h"
+#include "HexView.h"
+#include "OperationLog.h"
+#include "ProgrammerTestSupport.h"
+#include "ProgressPanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace ProgrammerTest;
+
+namespace {
+
+constexpr int Type24C02 = 1;
+constexpr int Type24C16 = 4;
+constexpr int Type24C512 = 9;
+
+QByteArray chipBytes() {
+    const std::vector<uint8_t> image = sim().readChip();
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
+void fillChip(const QByteArray& bytes) {
+    sim().writeChip(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// Counts one kind of event on a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : type_(type) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+QPushButton* button(const Window& w, const char* name) {
+    return w->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestProgrammerChip : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useFreshSimulator(); }
+    void init() { sim().reset(); }
+
+    void readByKey();
+    void writeThenChipHoldsImage_data();
+    void writeThenChipHoldsImage();
+    void verifyNamesDifference();
+    void eraseAndBlankCheck();
+    void detectChoosesType();
+    void compareWithChip();
+    void refusesImageLargerThanChip();
+    void plugStateFollowsAdapter();
+    void progressAndCancel();
+    void unplugDuringWrite();
+    void keepsPaintingDuringRead();
+};
+
+void TestProgrammerChip::readByKey() {
+    sim().setChipType(Type24C16);
+    const QByteArray image = randomBytes(2048, 1);
+    fillChip(image);
+    Window w;
+    w->setChipType(Type24C16);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QTest::keyClick(w.window.get(), Qt::Key_F5);
+    QVERIFY(w->runner()->isRunning() || w->hexView()->data() == image);
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w->hexView()->data(), image);
+    QVERIFY(w.boxes.boxes.isEmpty());
+    const QString line = w->log()->lines().constLast();
+    QVERIFY2(line.contains(QStringLiteral("Read")) && line.contains(QStringLiteral("0000H-07FFH")),
+             qPrintable(line));
+    QVERIFY(w->windowTitle().contains(QStringLiteral("24C16")));
+}
+
+void TestProgrammerChip::writeThenChipHoldsImage_data() {
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("changedOnly");
+    QTest::newRow("write and verify") << true << false;
+    QTest::newRow("write without verify") << false << false;
+    QTest::newRow("only the pages that differ") << true << true;
+}
+
+void TestProgrammerChip::writeThenChipHoldsImage() {
+    QFETCH(bool, verify);
+    QFETCH(bool, changedOnly);
+    const QByteArray image = randomBytes(256, 2);
+    QByteArray before = image;
+    before[0x42] = char(~before[0x42]); // one page differs
+    fillChip(before);
+    Window w;
+    w->hexView()->setData(image, true);
+    if (w->verifyAfterWrite()->isChecked() != verify)
+        w->verifyAfterWrite()->click();
+    QVERIFY(w->verifyAfterWrite()->isChecked() == verify);
+    if (changedOnly)
+        w->changedPagesOnly()->click();
+    button(w, "writeButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(chipBytes(), image);
+    QVERIFY(w.boxes.boxes.isEmpty());
+    const QString line = w->log()->lines().constLast();
+    QVERIFY2(line.contains(QStringLiteral("Write")) && line.contains(QStringLiteral("0000H-00FFH")),
+             qPrintable(line));
+    QCOMPARE(line.contains(QStringLiteral("verified")), verify);
+    if (changedOnly)
+        QVERIFY2(line.contains(QStringLiteral("1 of 32 pages")), qPrintable(line));
+}
+
+void TestProgrammerChip::verifyNamesDifference() {
+    const QByteArray image = randomBytes(256, 3);
+    QByteArray chip = image;
+    chip[0x81] = char(~chip[0x81]);
+    chip[0xF0] = char(~chip[0xF0]);
+    fillChip(chip);
+    Window w;
+    w->hexView()->setData(image);
+    button(w, "verifyButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    const QString text = w.boxes.boxes[0].text;
+    QVERIFY2(text.contains(QStringLiteral("0081H")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2 bytes")), qPrintable(text));
+    QCOMPARE(w.boxes.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("failed")));
+    // Verifying does not change the chip.
+    QCOMPARE(chipBytes(), chip);
+}
+
+void TestProgrammerChip::eraseAndBlankCheck() {
+    fillChip(randomBytes(256, 4));
+    Window w;
+    // Not blank: the first byte that is not FFH is named.
+    button(w, "blankButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    QVERIFY2(w.boxes.boxes[0].text.contains(QStringLiteral("0000H")),
+             qPrintable(w.boxes.boxes[0].text));
+    // Erase asks first; no leaves the chip alone.
+    w.boxes.answer = QMessageBox::No;
+    QVERIFY(!w->eraseChip());
+    QCOMPARE(chipBytes(), randomBytes(256, 4));
+    w.boxes.answer = QMessageBox::Yes;
+    button(w, "eraseButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(chipBytes(), QByteArray(256, char(0xFF)));
+    w.boxes.boxes.clear();
+    button(w, "blankButton")->click();
+    QVERIFY(w.waitForJob());
+    QVERIFY(w.boxes.boxes.isEmpty());
+    QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("blank")));
+}
+
+void TestProgrammerChip::detectChoosesType() {
+    sim().setChipType(Type24C16);
+    fillChip(randomBytes(2048, 5));
+    Window w;
+    QCOMPARE(w->chipType(), Type24C02);
+    button(w, "detectButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w->chipType(), Type24C16);
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("chipTypeState"))
+                ->text()
+                .contains(QStringLiteral("24C16")));
+    QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("24C16")));
+}
+
+void TestProgrammerChip::compareWithChip() {
+    const QByteArray image = randomBytes(256, 6);
+    QByteArray chip = image;
+    for (int offset : {3, 4, 200})
+        chip[offset] = char(~chip[offset]);
+    fillChip(chip);
+    Window w;
+    w->hexView()->setData(image);
+    button(w, "compareChipButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w->hexView()->differenceCount(), qsizetype(3));
+    QVERIFY(w->differenceLabel()->text().startsWith(QStringLiteral("3")));
+    QCOMPARE(w->hexView()->data(), image); // the image is kept, the chip is the reference
+    w->hexView()->setCursorPosition(5);
+    button(w, "nextDifferenceButton")->click();
+    QCOMPARE(w->hexView()->cursorPosition(), qsizetype(200));
+    button(w, "previousDifferenceButton")->click();
+    QCOMPARE(w->hexView()->cursorPosition(), qsizetype(4));
+}
+
+void TestProgrammerChip::refusesImageLargerThanChip() {
+    Window w;
+    w->hexView()->setData(randomBytes(512, 7)); // a 24C02 holds 256
+    button(w, "writeButton")->click();
+    QVERIFY(!w->runner()->isRunning());
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    QVERIFY(w.boxes.boxes[0].text.contains(QStringLiteral("24C02")));
+    QCOMPARE(chipBytes(), QByteArray(256, char(0xFF)));
+}
+
+void TestProgrammerChip::plugStateFollowsAdapter() {
+    Window w;
+    auto* plug = w->findChild<QLabel*>(QStringLiteral("plugState"));
+    QCOMPARE(plug->text(), QStringLiteral("Adapter plugged in"));
+    QVERIFY(button(w, "readButton")->isEnabled());
+    sim().unplug();
+    QTRY_COMPARE(plug->text(), QStringLiteral("Adapter pulled out"));
+    for (const char* name : {"readButton", "writeButton", "verifyButton", "eraseButton",
+                             "blankButton", "detectButton", "compareChipButton"})
+        QVERIFY2(!button(w, name)->isEnabled(), name);
+    QVERIFY(!w->actions().read->isEnabled());
+    sim().plug();
+    QTRY_COMPARE(plug->text(), QStringLiteral("Adapter plugged in"));
+    QVERIFY(button(w, "readButton")->isEnabled());
+}
+
+void TestProgrammerChip::progressAndCancel() {
+    sim().setChipType(Type24C512);
+    sim().setTiming(100000); // 64 KiB take about six seconds
+    Window w;
+    w->setChipType(Type24C512);
+    const QByteArray before = randomBytes(64, 8);
+    w->hexView()->setData(before);
+    button(w, "readButton")->click();
+    QVERIFY(w->runner()->isRunning());
+    ProgressPanel* panel = w->progressPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!button(w, "readButton")->isEnabled());
+    QTRY_VERIFY(panel->bar()->value() > 0);
+    QCOMPARE(panel->bar()->maximum(), 0x10000);
+    QTRY_VERIFY2(panel->label()->text().contains(QStringLiteral("/s")),
+                 qPrintable(panel->label()->text()));
+    QVERIFY(panel->label()->text().contains(QStringLiteral("of 64 KiB")));
+    QVERIFY(panel->label()->text().contains(QStringLiteral("left")));
+    // Cancel by its button, with the mouse.
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QVERIFY(w.waitForJob());
+    QVERIFY(!panel->isVisible());
+    QVERIFY(w.boxes.boxes.isEmpty());
+    QVERIFY2(w->log()->lines().constLast().contains(QStringLiteral("cancelled")),
+             qPrintable(w->log()->lines().constLast()));
+    QCOMPARE(w->hexView()->data(), before); // a cancelled read replaces nothing
+    QVERIFY(button(w, "readButton")->isEnabled());
+}
+
+void TestProgrammerChip::unplugDuringWrite() {
+    sim().setChipType(Type24C512);
+    sim().setTiming(100000);
+    Window w;
+    w->setChipType(Type24C512);
+    const QByteArray image = randomBytes(0x10000, 9);
+    w->hexView()->setData(image, true);
+    button(w, "writeButton")->click();
+    QVERIFY(w->runner()->isRunning());
+    QTRY_VERIFY(w->progressPanel()->bar()->value() > 0);
+    sim().unplug();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    const QString text = w.boxes.boxes[0].text;
+    QVERIFY2(text.contains(QStringLiteral("pulled out")), qPrintable(text));
+    // Nothing lost: the image is all there, still marked unsaved.
+    QCOMPARE(w->hexView()->data(), image);
+    QVERIFY(w->isWindowModified());
+    QVERIFY(!w->hexView()->isReadOnly());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("plugState"))->text(),
+             QStringLiteral("Adapter pulled out"));
+    QVERIFY(!button(w, "writeButton")->isEnabled());
+    sim().plug();
+    QTRY_VERIFY(button(w, "writeButton")->isEnabled());
+}
+
+void TestProgrammerChip::keepsPaintingDuringRead() {
+    sim().setChipType(Type24C512);
+    sim().setTiming(100000);
+    Window w;
+    w->setChipType(Type24C512);
+    w->hexView()->setData(randomBytes(0x10000, 10));
+    EventCounter paints(w->progressPanel()->bar(), QEvent::Paint);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    button(w, "readButton")->click();
+    ticker.start();
+    QVERIFY(w->runner()->isRunning());
+    // While the read runs, the progress bar repaints as it moves, timers keep ticking and
+    // the hex view scrolls under the wheel.
+    QTRY_VERIFY(paints.count >= 3 && ticks >= 10);
+    QScrollBar* scroll = w->hexView()->verticalScrollBar();
+    const int top = scroll->value();
+    QWheelEvent wheel(QPointF(20, 20), w->hexView()->viewport()->mapToGlobal(QPointF(20, 20)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w->hexView()->viewport(), &wheel);
+    QVERIFY(scroll->value() > top);
+    QVERIFY(w->runner()->isRunning()); // all of it happened during the read
+    w->cancelChipWork();
+    QVERIFY(w.waitForJob());
+}
+
+QTEST_MAIN(TestProgrammerChip)
+#include "tst_programmer_chip.moc"

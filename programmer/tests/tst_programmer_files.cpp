@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: MIT
+// Parvex Programmer's files through its window: each format saved and opened again, a
+// file refused, the title and the question before unsaved edits are set aside, recent
+// files, a file dropped on the window, Go to and Find, and compare with a file.
+#include "FindDialog.h"
+#include "GoToDialog.h"
+#include "HexView.h"
+#include "OperationLog.h"
+#include "ProgrammerTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <QtTest>
+
+using namespace ProgrammerTest;
+
+class TestProgrammerFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useFreshSimulator(); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void refusesBrokenFile();
+    void unsavedEditsAsk_data();
+    void unsavedEditsAsk();
+    void recentFiles();
+    void dropOpensFile();
+    void goToAddressByKeys();
+    void goToRefuses_data();
+    void goToRefuses();
+    void findByKeys();
+    void compareWithFile_data();
+    void compareWithFile();
+};
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs `answer` on the next modal dialog once it is shown.
+void onNextModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, qApp, [answer] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        answer(QApplication::activeModalWidget());
+    });
+}
+
+} // namespace
+
+void TestProgrammerFiles::roundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("leadIn"); // how the file must begin
+    QTest::newRow("binary, a 24C02") << "image.bin" << 256 << QByteArray();
+    QTest::newRow("Intel HEX, odd size") << "image.hex" << 1000 << QByteArray(":10000000");
+    QTest::newRow("Intel HEX, past 64 KiB") << "big.ihex" << 0x10010 << QByteArray(":10000000");
+    QTest::newRow("S-record") << "image.srec" << 2048 << QByteArray("S0");
+    QTest::newRow("S-record, .s19") << "image.s19" << 300 << QByteArray("S0");
+}
+
+void TestProgrammerFiles::roundTrip() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(QByteArray, leadIn);
+    const QString path = scratchPath(name);
+    const QByteArray image = randomBytes(size, quint32(size));
+    {
+        Window w;
+        w->hexView()->setData(image, true);
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->saveFile(path));
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(w->windowTitle().contains(name));
+        QVERIFY(readFile(path).startsWith(leadIn));
+        if (leadIn.isEmpty())
+            QCOMPARE(readFile(path), image);
+        QVERIFY(w.boxes.boxes.isEmpty());
+    }
+    Window again;
+    QVERIFY(again->openFile(path));
+    QCOMPARE(again->hexView()->data(), image);
+    QCOMPARE(again->currentFile(), QFileInfo(path).absoluteFilePath());
+    QVERIFY(again->windowTitle().startsWith(name));
+    QVERIFY(!again->isWindowModified());
+    QVERIFY(again->log()->lines().constLast().contains(name));
+}
+
+void TestProgrammerFiles::refusesBrokenFile() {
+    const QString path = scratchPath(QStringLiteral("broken.hex"));
+    writeFile(path, ":0400000001020304F1\n:00000001FF\n"); // checksum F1 should be F2
+    Window w;
+    const QByteArray before = randomBytes(64, 7);
+    w->hexView()->setData(before);
+    QVERIFY(!w->openFile(path));
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    QVERIFY(w.boxes.boxes[0].text.contains(QStringLiteral("broken.hex")));
+    QCOMPARE(w.boxes.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(w->hexView()->data(), before);
+    QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("failed")));
+}
+
+void TestProgrammerFiles::unsavedEditsAsk_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cancel keeps the window") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard closes") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save saves, then closes") << int(QMessageBox::Save) << true << true;
+}
+
+void TestProgrammerFiles::unsavedEditsAsk() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const QString path = scratchPath(QStringLiteral("edited.bin"));
+    writeFile(path, QByteArray(32, '\0'));
+    Window w;
+    QVERIFY(w->openFile(path));
+    QVERIFY(!w->isWindowModified());
+    // Two hex digits typed over the first byte.
+    w->hexView()->setFocus();
+    QTest::keyClicks(w->hexView(), QStringLiteral("ab"));
+    QCOMPARE(quint8(w->hexView()->data().at(0)), quint8(0xAB));
+    QVERIFY(w->isWindowModified());
+    QVERIFY(w->windowTitle().contains(QStringLiteral("[*]")));
+
+    w.boxes.answer = QMessageBox::StandardButton(answer);
+    QCOMPARE(w->close(), closes);
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    QVERIFY(w.boxes.boxes[0].text.contains(QStringLiteral("edited.bin")));
+    QCOMPARE(w.boxes.boxes[0].buttons,
+             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(w->isVisible(), !closes);
+    QCOMPARE(quint8(readFile(path).at(0)), saved ? quint8(0xAB) : quint8(0));
+
+    // Undo brings the byte back and the image is as saved again (unless it was saved).
+    if (!closes) {
+        QTest::keyClick(w->hexView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(quint8(w->hexView()->data().at(0)), quint8(0));
+        QVERIFY(!w->isWindowModified());
+    }
+}
+
+void TestProgrammerFiles::recentFiles() {
+    const QString first = scratchPath(QStringLiteral("first.bin"));
+    const QString second = scratchPath(QStringLiteral("second.bin"));
+    writeFile(first, QByteArray(16, '\x11'));
+    writeFile(second, QByteArray(16, '\x22'));
+    Window w;
+    QVERIFY(w->openFile(first));
+    QVERIFY(w->openFile(second));
+    // Newest first, each reachable by its digit.
+    const QList<QAction*> entries = w->recentMenu()->actions();
+    QVERIFY(entries.size() >= 2);
+    QVERIFY(entries[0]->text().startsWith(QStringLiteral("&1 ")));
+    QCOMPARE(entries[0]->data().toString(), QFileInfo(second).absoluteFilePath());
+    QCOMPARE(entries[1]->data().toString(), QFileInfo(first).absoluteFilePath());
+    entries[1]->trigger();
+    QCOMPARE(w->hexView()->data(), QByteArray(16, '\x11'));
+    QCOMPARE(w->recentMenu()->actions().at(0)->data().toString(),
+             QFileInfo(first).absoluteFilePath());
+    // A second window (a new start) sees the same list.
+    Window later;
+    QCOMPARE(later->recentMenu()->actions().at(0)->data().toString(),
+             QFileInfo(first).absoluteFilePath());
+}
+
+void TestProgrammerFiles::dropOpensFile() {
+    const QString path = scratchPath(QStringLiteral("dropped.hex"));
+    const QByteArray image = randomBytes(100, 3);
+    {
+        Window saver;
+        saver->hexView()->setData(image);
+        QVERIFY(saver->saveFile(path));
+    }
+    Window w;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window.get(), &drop);
+    QCOMPARE(w->hexView()->data(), image);
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("dropped.hex")));
+
+    // Something that is not one local file is not taken.
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/x.bin"))});
+    QDragEnterEvent refused(at, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(w.window.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestProgrammerFiles::goToAddressByKeys() {
+    Window w;
+    w->hexView()->setData(randomBytes(0x800, 5));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    bool answered = false;
+    onNextModal([&answered](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("addressEdit"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("1F0h"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        answered = true;
+    });
+    QTest::keyClick(w.window.get(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(answered);
+    QCOMPARE(w->hexView()->cursorPosition(), qsizetype(0x1F0));
+}
+
+void TestProgrammerFiles::goToRefuses_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qsizetype>("expected"); // -1: refused
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("plain hex") << "1F0" << qsizetype(0x1F0) << "";
+    QTest::newRow("0x form") << "0x7ff" << qsizetype(0x7FF) << "";
+    QTest::newRow("leading zero is not octal") << "010" << qsizetype(0x10) << "";
+    QTest::newRow("blanks around") << " 20H " << qsizetype(0x20) << "";
+    QTest::newRow("past the end") << "800" << qsizetype(-1) << "past the image's end, 7FFH";
+    QTest::newRow("not a number") << "12G" << qsizetype(-1) << "not an address";
+    QTest::newRow("empty") << "" << qsizetype(-1) << "not an address";
+    QTest::newRow("beyond 64 bits")
+        << "1" + QString(17, QLatin1Char('0')) << qsizetype(-1) << "not an address";
+}
+
+void TestProgrammerFiles::goToRefuses() {
+    QFETCH(QString, typed);
+    QFETCH(qsizetype, expected);
+    QFETCH(QString, problem);
+    QString said;
+    QCOMPARE(GoToDialog::parse(typed, 0x800, &said), expected);
+    QVERIFY2(said.contains(problem), qPrintable(said));
+    QCOMPARE(said.isEmpty(), problem.isEmpty());
+}
+
+void TestProgrammerFiles::findByKeys() {
+    Window w;
+    QByteArray image(0x400, '\0');
+    image.replace(0x123, 4, "\xDE\xAD\xBE\xEF", 4);
+    image.replace(0x300, 5, "Hello");
+    w->hexView()->setData(image);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QTest::keyClick(w.window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = w->findChild<FindDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::keyClicks(dialog->patternEdit(), QStringLiteral("de ad be ef"));
+    QTest::keyClick(dialog->patternEdit(), Qt::Key_Return);
+    QCOMPARE(w->hexView()->selectionStart(), qsizetype(0x123));
+    QCOMPARE(w->hexView()->selectionLength(), qsizetype(4));
+
+    // Text, either case, found backwards from the start (it wraps).
+    dialog->textMode()->click();
+    dialog->ignoreCase()->click();
+    dialog->patternEdit()->clear();
+    QTest::keyClicks(dialog->patternEdit(), QStringLiteral("HELLO"));
+    dialog->findChild<QPushButton*>(QStringLiteral("findPreviousButton"))->click();
+    QCOMPARE(w->hexView()->selectionStart(), qsizetype(0x300));
+
+    // Not there, and not hex: said in the dialog, nothing moved.
+    dialog->patternEdit()->clear();
+    QTest::keyClicks(dialog->patternEdit(), QStringLiteral("absent"));
+    QVERIFY(!dialog->find(true));
+    QCOMPARE(dialog->resultLabel()->text(), QStringLiteral("Not found."));
+    QCOMPARE(w->hexView()->selectionStart(), qsizetype(0x300));
+    dialog->hexMode()->click();
+    dialog->patternEdit()->setText(QStringLiteral("XYZ"));
+    QVERIFY(!dialog->find(true));
+    QVERIFY(dialog->resultLabel()->text().contains(QStringLiteral("not hex bytes")));
+
+    // F3 finds again what the dialog holds.
+    dialog->patternEdit()->setText(QStringLiteral("DEADBEEF"));
+    dialog->close();
+    w->hexView()->setCursorPosition(0);
+    w->hexView()->setFocus();
+    QTest::keyClick(w->hexView(), Qt::Key_F3);
+    QCOMPARE(w->hexView()->selectionStart(), qsizetype(0x123));
+}
+
+void TestProgrammerFiles::compareWithFile_data() {
+    QTest::addColumn<QList<int>>("changed"); // offsets changed in the file
+    QTest::addColumn<int>("fileSize");
+    QTest::newRow("same") << QList<int>{} << 512;
+    QTest::newRow("one byte") << QList<int>{0x40} << 512;
+    QTest::newRow("first and last") << QList<int>{0, 511} << 512;
+    // The image's bytes past the file's end all differ.
+    QTest::newRow("shorter file") << QList<int>{5} << 500;
+}
+
+void TestProgrammerFiles::compareWithFile() {
+    QFETCH(QList<int>, changed);
+    QFETCH(int, fileSize);
+    const QByteArray image = randomBytes(512, 11);
+    QByteArray other = image.left(fileSize);
+    for (int offset : changed)
+        other[offset] = char(~other[offset]);
+    const QString path = scratchPath(QStringLiteral("other.bin"));
+    writeFile(path, other);
+    Window w;
+    w->hexView()->setData(image);
+    QVERIFY(w->compareWithFile(path));
+    const int expected = int(changed.size()) + (512 - fileSize);
+    QCOMPARE(w->hexView()->differenceCount(), qsizetype(expected));
+    QVERIFY2(w->differenceLabel()->text().startsWith(QString::number(expected)),
+             qPrintable(w->differenceLabel()->text()));
+    QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("other.bin")));
+    auto* next = w->findChild<QPushButton*>(QStringLiteral("nextDifferenceButton"));
+    QVERIFY(next && next->isEnabled());
+    if (!changed.isEmpty()) {
+        w->hexView()->setCursorPosition(changed.constFirst() == 0 ? 1 : 0);
+        next->click();
+        QCOMPARE(w->hexView()->cursorPosition(),
+                 qsizetype(changed.size() > 1 && changed[0] == 0 ? changed[1] : changed[0]));
+    }
+    // An edit that makes a byte equal to the file's takes one off the count.
+    if (!changed.isEmpty() && changed[0] != 0) {
+        w->hexView()->document()->overwrite(changed[0], other.mid(changed[0], 1));
+        QCOMPARE(w->hexView()->differenceCount(), qsizetype(expected - 1));
+    }
+    w->findChild<QPushButton*>(QStringLiteral("endCompareButton"))->click();
+    QVERIFY(!w->hexView()->hasReference());
+    QVERIFY(!next->isEnabled());
+}
+
+QTEST_MAIN(TestProgrammerFiles)
+#include "tst_programmer_files.moc"
