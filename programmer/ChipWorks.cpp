@@ -15,8 +15,8 @@ namespace ee = parvex::eeprom;
 
 namespace {
 
-QString tr(const char* text, int n = -1) {
-    return QCoreApplication::translate("ChipWorks", text, nullptr, n);
+QString tr(const char* text) {
+    return QCoreApplication::translate("ChipWorks", text);
 }
 
 QString hex(uint64_t value, int width = 4) {
@@ -46,9 +46,11 @@ ChipJobOutcome guarded(const std::function<ChipJobOutcome()>& body) {
         outcome.result =
             c.differences.empty()
                 ? QString::fromStdString(e.what())
-                : tr("written, but the verify found %n byte(s) that differ, the "
-                     "first at %1 (written %2, read back %3).",
-                     int(c.differences.size()))
+                : QCoreApplication::translate(
+                      "ChipWorks",
+                      "written, but the verify found %n byte(s) that differ, the first at %1 "
+                      "(written %2, read back %3).",
+                      nullptr, int(c.differences.size()))
                       .arg(hex(c.differences[0].address), hex(c.differences[0].expected, 2),
                            hex(c.differences[0].found, 2));
         return outcome;
@@ -74,8 +76,10 @@ ee::Image imageOf(const QByteArray& bytes) {
 
 QString differences(const ee::Comparison& c, const QString& against) {
     const ee::Difference& first = c.differences.front();
-    return tr("the chip differs from %1 in %n byte(s), the first at %2 (%1 %3, chip %4).",
-              int(c.differences.size()))
+    return QCoreApplication::translate(
+               "ChipWorks",
+               "the chip differs from %1 in %n byte(s), the first at %2 (%1 %3, chip %4).", nullptr,
+               int(c.differences.size()))
         .arg(against, hex(first.address), hex(first.expected, 2), hex(first.found, 2));
 }
 
@@ -154,8 +158,10 @@ ChipWork blank(Adapter& adapter, uint32_t device, int type) {
             const ee::Difference& first = c.differences.front();
             return ChipJobOutcome{
                 ChipJobStatus::Failed,
-                tr("the chip is not blank: %n byte(s) are not FFH, the first at %1 (%2).",
-                   int(c.differences.size()))
+                QCoreApplication::translate(
+                    "ChipWorks",
+                    "the chip is not blank: %n byte(s) are not FFH, the first at %1 (%2).", nullptr,
+                    int(c.differences.size()))
                     .arg(hex(first.address), hex(first.found, 2)),
                 {},
                 int64_t(c.differences.size())};

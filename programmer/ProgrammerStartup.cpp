@@ -17,8 +17,6 @@ void identify(QApplication& app) {
     QCoreApplication::setOrganizationName(QStringLiteral("Parvex"));
     QCoreApplication::setApplicationName(QStringLiteral("parvex-programmer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PARVEX_VERSION));
-    QGuiApplication::setApplicationDisplayName(
-        QCoreApplication::translate("main", "Parvex Programmer"));
     QGuiApplication::setDesktopFileName(launcherId());
     // common/ builds every launcher's icon into the programs, so that the window has it in
     // the build tree too.
@@ -36,6 +34,14 @@ bool installTranslations(QApplication& app, const QLocale& locale) {
         QCoreApplication::installTranslator(toolkit);
     else
         delete toolkit;
+    // The English plural forms under every language, for texts a translation lacks.
+    auto* english = new QTranslator(&app);
+    if (english->load(QStringLiteral(":/i18n/parvex-programmer_en.qm")))
+        QCoreApplication::installTranslator(english);
+    else
+        delete english;
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return false;
     auto* own = new QTranslator(&app);
     if (own->load(locale, QStringLiteral("parvex-programmer"), QStringLiteral("_"),
                   QStringLiteral(":/i18n"))) {

@@ -17,7 +17,8 @@ QString launcherId();
 void identify(QApplication& app);
 
 // Installs the program's translation for `locale` and the toolkit's, where there is one
-// (English needs none). Returns whether the program's own texts are translated.
+// (English needs only its plural forms). Returns whether the program's own texts are
+// translated.
 bool installTranslations(QApplication& app, const QLocale& locale = QLocale());
 
 } // namespace ProgrammerStartup

@@ -37,6 +37,8 @@ void useFreshSimulator() {
     qputenv("XDG_CONFIG_HOME", (scratchDir().path() + QStringLiteral("/config")).toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Parvex"));
     QCoreApplication::setApplicationName(QStringLiteral("parvex-programmer-tests"));
+    // The English plural forms, as the program loads them.
+    ProgrammerStartup::installTranslations(*qApp, QLocale(QLocale::English));
     sim().reset();
 }
 

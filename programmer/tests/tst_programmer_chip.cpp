@@ -8,6 +8,7 @@
 #include "OperationLog.h"
 #include "ProgrammerTestSupport.h"
 #include "ProgressPanel.h"
+#include "TracePane.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace ProgrammerTest;
@@ -80,6 +82,7 @@ private slots:
     void progressAndCancel();
     void unplugDuringWrite();
     void keepsPaintingDuringRead();
+    void tracePaneShowsTheWire();
 };
 
 void TestProgrammerChip::readByKey() {
@@ -321,6 +324,28 @@ void TestProgrammerChip::keepsPaintingDuringRead() {
     QVERIFY(w->runner()->isRunning()); // all of it happened during the read
     w->cancelChipWork();
     QVERIFY(w.waitForJob());
+}
+
+void TestProgrammerChip::tracePaneShowsTheWire() {
+    {
+        // Without the trace the pane stays hidden.
+        Window w;
+        auto* panes = w->findChild<QTabWidget*>(QStringLiteral("panes"));
+        QSignalSpy refreshed(w->tracePane(), &TracePane::refreshed);
+        QVERIFY(refreshed.isValid());
+        QVERIFY(refreshed.wait(10000));
+        QVERIFY(!panes->isTabVisible(panes->indexOf(w->tracePane())));
+    }
+    sim().setTrace(true);
+    Window w;
+    auto* panes = w->findChild<QTabWidget*>(QStringLiteral("panes"));
+    fillChip(randomBytes(256, 12));
+    button(w, "readButton")->click();
+    QVERIFY(w.waitForJob());
+    // The pane lists what the read put on the wire, after the read.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w->tracePane()->toPlainText().contains(QStringLiteral("address 50H, read")), 10000);
+    QVERIFY(panes->isTabVisible(panes->indexOf(w->tracePane())));
 }
 
 QTEST_MAIN(TestProgrammerChip)

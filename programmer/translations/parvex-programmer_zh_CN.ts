@@ -1,700 +1,703 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
-<context>
-    <name>ChipWorks</name>
-    <message>
-        <source>written, but the verify found %n byte(s) that differ, the first at %1 (written %2, read back %3).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cancelled after %1 of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the chip differs from %1 in %n byte(s), the first at %2 (%1 %3, chip %4).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>done, %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 of %2 pages written</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 written</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>, verified</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (no verify)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the chip matches the image, %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 set to FFH, verified</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>blank: every byte is FFH</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the chip is not blank: %n byte(s) are not FFH, the first at %1 (%2).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1, certain</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>probably %1: the chip&apos;s contents repeat, so its size is not sure; reading alone cannot tell more</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>not sure: one of %1 (a blank or uniform chip hides its size); the chosen type is left as it was</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>reading</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>writing</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>verifying</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>checking</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>detecting</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>DeviceConnection</name>
-    <message>
-        <source>The adapter library %1 could not be loaded: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The adapter library does not report plugging in and pulling out; the window may not follow the adapter.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FindDialog</name>
-    <message>
-        <source>Find</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bytes or text to find</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Hex bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find hex bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Ignore case</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ignore case</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find result</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find &amp;Next</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find next</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find &amp;Previous</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find previous</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>F&amp;ind:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Type the bytes or the text to find.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be in the image: only Latin-1 characters are bytes of one.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is not hex bytes: type pairs of digits, e.g. A1 B2 C3.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Found at %1H.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>GoToDialog</name>
-    <message>
-        <source>Go to Address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>hexadecimal, e.g. 1F0 or 0x1F0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Address problem</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Address:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is not an address: addresses are hexadecimal (1F0, 0x1F0 or 1F0H).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The image is empty.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1H is past the image&apos;s end, %2H.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ImageFile</name>
-    <message>
-        <source>Binary images (*.bin *.rom *.eep)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Intel HEX (*.hex *.ihex)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>S-records (*.srec *.s19 *.s28 *.s37 *.mot)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the file holds no bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>its bytes reach to %1H, past the largest chip&apos;s end (%2H)</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Parvex Programmer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The adapter was plugged in but could not be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Address %1H</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Image bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Log and trace</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Log</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Trace</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adapter state</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chosen chip type</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cursor address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chip type</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>C&amp;hip:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Verify a&amp;fter writing</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Verify after writing</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Only pages that &amp;differ</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Write only the pages that differ</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Differences</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chip type: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adapter plugged in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adapter pulled out</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1[*] - Parvex Programmer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not comparing</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>%n byte(s) differ</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Parvex Programmer %1
+    <context>
+        <name>ChipWorks</name>
+        <message numerus="yes">
+            <source>written, but the verify found %n byte(s) that differ, the first at %1 (written %2, read back %3).</source>
+            <translation>
+                <numerusform>已写入，但校验发现 %n 个字节不同，第一个在 %1（写入 %2，读回 %3）。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>cancelled after %1 of %2</source>
+            <translation>已取消，完成 %1 / %2</translation>
+        </message>
+        <message numerus="yes">
+            <source>the chip differs from %1 in %n byte(s), the first at %2 (%1 %3, chip %4).</source>
+            <translation>
+                <numerusform>芯片与%1有 %n 个字节不同，第一个在 %2（%1 %3，芯片 %4）。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>done, %1</source>
+            <translation>完成，%1</translation>
+        </message>
+        <message>
+            <source>%1 of %2 pages written</source>
+            <translation>已写入 %1 / %2 页</translation>
+        </message>
+        <message>
+            <source>%1 written</source>
+            <translation>已写入 %1</translation>
+        </message>
+        <message>
+            <source>, verified</source>
+            <translation>，已校验</translation>
+        </message>
+        <message>
+            <source> (no verify)</source>
+            <translation>（未校验）</translation>
+        </message>
+        <message>
+            <source>the chip matches the image, %1</source>
+            <translation>芯片与映像一致，%1</translation>
+        </message>
+        <message>
+            <source>the image</source>
+            <translation>映像</translation>
+        </message>
+        <message>
+            <source>%1 set to FFH, verified</source>
+            <translation>%1 已置为 FFH，已校验</translation>
+        </message>
+        <message>
+            <source>blank: every byte is FFH</source>
+            <translation>空白：所有字节均为 FFH</translation>
+        </message>
+        <message numerus="yes">
+            <source>the chip is not blank: %n byte(s) are not FFH, the first at %1 (%2).</source>
+            <translation>
+                <numerusform>芯片不是空白的：%n 个字节不是 FFH，第一个在 %1（%2）。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>%1, certain</source>
+            <translation>%1，确定</translation>
+        </message>
+        <message>
+            <source>probably %1: the chip's contents repeat, so its size is not sure; reading alone cannot tell more</source>
+            <translation>可能是 %1：芯片内容重复，容量无法确定；仅靠读取无法进一步判断</translation>
+        </message>
+        <message>
+            <source>not sure: one of %1 (a blank or uniform chip hides its size); the chosen type is left as it was</source>
+            <translation>无法确定：可能是 %1 之一（空白或内容一致的芯片无法判断容量）；所选型号保持不变</translation>
+        </message>
+        <message>
+            <source>reading</source>
+            <translation>正在读取</translation>
+        </message>
+        <message>
+            <source>writing</source>
+            <translation>正在写入</translation>
+        </message>
+        <message>
+            <source>verifying</source>
+            <translation>正在校验</translation>
+        </message>
+        <message>
+            <source>checking</source>
+            <translation>正在检查</translation>
+        </message>
+        <message>
+            <source>detecting</source>
+            <translation>正在检测</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceConnection</name>
+        <message>
+            <source>The adapter library %1 could not be loaded: %2</source>
+            <translation>无法加载适配器接口库 %1：%2</translation>
+        </message>
+        <message>
+            <source>The adapter library does not report plugging in and pulling out; the window may not follow the adapter.</source>
+            <translation>适配器接口库不报告插拔事件；窗口可能无法跟随适配器状态。</translation>
+        </message>
+    </context>
+    <context>
+        <name>FindDialog</name>
+        <message>
+            <source>Find</source>
+            <translation>查找</translation>
+        </message>
+        <message>
+            <source>Bytes or text to find</source>
+            <translation>要查找的字节或文本</translation>
+        </message>
+        <message>
+            <source>&amp;Hex bytes</source>
+            <translation>十六进制字节(&amp;H)</translation>
+        </message>
+        <message>
+            <source>Find hex bytes</source>
+            <translation>查找十六进制字节</translation>
+        </message>
+        <message>
+            <source>&amp;Text</source>
+            <translation>文本(&amp;T)</translation>
+        </message>
+        <message>
+            <source>Find text</source>
+            <translation>查找文本</translation>
+        </message>
+        <message>
+            <source>&amp;Ignore case</source>
+            <translation>忽略大小写(&amp;I)</translation>
+        </message>
+        <message>
+            <source>Ignore case</source>
+            <translation>忽略大小写</translation>
+        </message>
+        <message>
+            <source>Find result</source>
+            <translation>查找结果</translation>
+        </message>
+        <message>
+            <source>Find &amp;Next</source>
+            <translation>查找下一个(&amp;N)</translation>
+        </message>
+        <message>
+            <source>Find next</source>
+            <translation>查找下一个</translation>
+        </message>
+        <message>
+            <source>Find &amp;Previous</source>
+            <translation>查找上一个(&amp;P)</translation>
+        </message>
+        <message>
+            <source>Find previous</source>
+            <translation>查找上一个</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>F&amp;ind:</source>
+            <translation>查找(&amp;I)：</translation>
+        </message>
+        <message>
+            <source>Type the bytes or the text to find.</source>
+            <translation>请输入要查找的字节或文本。</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be in the image: only Latin-1 characters are bytes of one.</source>
+            <translation>“%1”不可能出现在映像中：只有 Latin-1 字符对应单个字节。</translation>
+        </message>
+        <message>
+            <source>"%1" is not hex bytes: type pairs of digits, e.g. A1 B2 C3.</source>
+            <translation>“%1”不是十六进制字节：请成对输入数字，例如 A1 B2 C3。</translation>
+        </message>
+        <message>
+            <source>Found at %1H.</source>
+            <translation>在 %1H 处找到。</translation>
+        </message>
+        <message>
+            <source>Not found.</source>
+            <translation>未找到。</translation>
+        </message>
+    </context>
+    <context>
+        <name>GoToDialog</name>
+        <message>
+            <source>Go to Address</source>
+            <translation>转到地址</translation>
+        </message>
+        <message>
+            <source>Address</source>
+            <translation>地址</translation>
+        </message>
+        <message>
+            <source>hexadecimal, e.g. 1F0 or 0x1F0</source>
+            <translation>十六进制，例如 1F0 或 0x1F0</translation>
+        </message>
+        <message>
+            <source>Address problem</source>
+            <translation>地址问题</translation>
+        </message>
+        <message>
+            <source>&amp;Address:</source>
+            <translation>地址(&amp;A)：</translation>
+        </message>
+        <message>
+            <source>"%1" is not an address: addresses are hexadecimal (1F0, 0x1F0 or 1F0H).</source>
+            <translation>“%1”不是地址：地址为十六进制（1F0、0x1F0 或 1F0H）。</translation>
+        </message>
+        <message>
+            <source>The image is empty.</source>
+            <translation>映像为空。</translation>
+        </message>
+        <message>
+            <source>%1H is past the image's end, %2H.</source>
+            <translation>%1H 超出映像末尾 %2H。</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageFile</name>
+        <message>
+            <source>Binary images (*.bin *.rom *.eep)</source>
+            <translation>二进制映像 (*.bin *.rom *.eep)</translation>
+        </message>
+        <message>
+            <source>Intel HEX (*.hex *.ihex)</source>
+            <translation>Intel HEX (*.hex *.ihex)</translation>
+        </message>
+        <message>
+            <source>S-records (*.srec *.s19 *.s28 *.s37 *.mot)</source>
+            <translation>S 记录 (*.srec *.s19 *.s28 *.s37 *.mot)</translation>
+        </message>
+        <message>
+            <source>All files (*)</source>
+            <translation>所有文件 (*)</translation>
+        </message>
+        <message>
+            <source>the file holds no bytes</source>
+            <translation>文件中没有字节</translation>
+        </message>
+        <message>
+            <source>its bytes reach to %1H, past the largest chip's end (%2H)</source>
+            <translation>其字节延伸到 %1H，超出最大芯片的末尾（%2H）</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>Parvex Programmer</source>
+            <translation>Parvex 编程器</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>The adapter was plugged in but could not be opened.</source>
+            <translation>适配器已插上，但无法打开。</translation>
+        </message>
+        <message>
+            <source>Address %1H</source>
+            <translation>地址 %1H</translation>
+        </message>
+        <message>
+            <source>Image bytes</source>
+            <translation>映像字节</translation>
+        </message>
+        <message>
+            <source>Log and trace</source>
+            <translation>日志和跟踪</translation>
+        </message>
+        <message>
+            <source>&amp;Log</source>
+            <translation>日志(&amp;L)</translation>
+        </message>
+        <message>
+            <source>&amp;Trace</source>
+            <translation>跟踪(&amp;T)</translation>
+        </message>
+        <message>
+            <source>Adapter state</source>
+            <translation>适配器状态</translation>
+        </message>
+        <message>
+            <source>Chosen chip type</source>
+            <translation>所选芯片型号</translation>
+        </message>
+        <message>
+            <source>Cursor address</source>
+            <translation>光标地址</translation>
+        </message>
+        <message>
+            <source>Chip type</source>
+            <translation>芯片型号</translation>
+        </message>
+        <message>
+            <source>C&amp;hip:</source>
+            <translation>芯片(&amp;H)：</translation>
+        </message>
+        <message>
+            <source>Verify a&amp;fter writing</source>
+            <translation>写入后校验(&amp;F)</translation>
+        </message>
+        <message>
+            <source>Verify after writing</source>
+            <translation>写入后校验</translation>
+        </message>
+        <message>
+            <source>Only pages that &amp;differ</source>
+            <translation>仅写不同的页(&amp;D)</translation>
+        </message>
+        <message>
+            <source>Write only the pages that differ</source>
+            <translation>仅写入不同的页</translation>
+        </message>
+        <message>
+            <source>Differences</source>
+            <translation>差异</translation>
+        </message>
+        <message>
+            <source>Chip type: %1</source>
+            <translation>芯片型号：%1</translation>
+        </message>
+        <message>
+            <source>Adapter plugged in</source>
+            <translation>设备已插上</translation>
+        </message>
+        <message>
+            <source>Adapter pulled out</source>
+            <translation>设备已拔出</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>未命名</translation>
+        </message>
+        <message>
+            <source>%1[*] - Parvex Programmer</source>
+            <translation>%1[*] - Parvex 编程器</translation>
+        </message>
+        <message>
+            <source>Not comparing</source>
+            <translation>未比较</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n byte(s) differ</source>
+            <translation>
+                <numerusform>%n 个字节不同</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Parvex Programmer %1
 Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapter.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>About Parvex Programmer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There is no image to write: open a file or read a chip first.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The image holds %1 but a %2 holds %3: choose the chip type that is fitted, or an image that fits.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Verify</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erase the whole %1 to FFH? Its contents are lost.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erase</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Blank check</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Detect</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compare</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 read from the chip</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the chip</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>with the chip: %n byte(s) differ</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>cancelled</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> The adapter was pulled out; plug it in and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>failed: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 could not be opened: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1, %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 could not be saved: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open Image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Image As</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The image %1 has changes that are not saved. Save them first?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compare with File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>with %1: %n byte(s) differ</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>&amp;File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open &amp;Recent</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save &amp;As...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Quit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Redo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Copy as Hex</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy &amp;Raw Bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Paste Hex</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select &amp;All</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Find...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find &amp;Next</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find Pre&amp;vious</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Go to Address...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Chip</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Read Chip</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Write</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Verify</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Erase</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Blank Check</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Detect Type</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>C&amp;ompare</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>With &amp;File...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>With &amp;Chip</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Next Difference</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Previous Difference</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;End Comparison</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;About Parvex Programmer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No recent files</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Clear List</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>OperationLog</name>
-    <message>
-        <source>Operation log</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProgressPanel</name>
-    <message>
-        <source>Operation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Progress</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bytes, rate and time left</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cancel the chip operation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProgressText</name>
-    <message>
-        <source>%1 B</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 KiB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 MiB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>, %1/s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>, %1 min %2 s left</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>, %1 s left</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TracePane</name>
-    <message>
-        <source>Wire trace</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Parvex Programmer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reads, edits, compares and writes the 24-series EEPROMs on the adapter.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>An image to open: binary, Intel HEX or S-record.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>parvex-programmer: give at most one file to open.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
+            <translation>Parvex 编程器 %1
+通过 Corvane USB 适配器读取、编辑、比较和写入 24 系列 EEPROM。</translation>
+        </message>
+        <message>
+            <source>About Parvex Programmer</source>
+            <translation>关于 Parvex 编程器</translation>
+        </message>
+        <message>
+            <source>Read</source>
+            <translation>读取</translation>
+        </message>
+        <message>
+            <source>There is no image to write: open a file or read a chip first.</source>
+            <translation>没有可写入的映像：请先打开文件或读取芯片。</translation>
+        </message>
+        <message>
+            <source>The image holds %1 but a %2 holds %3: choose the chip type that is fitted, or an image that fits.</source>
+            <translation>映像有 %1，但 %2 只能容纳 %3：请选择实际安装的芯片型号，或选择合适的映像。</translation>
+        </message>
+        <message>
+            <source>Write</source>
+            <translation>写入</translation>
+        </message>
+        <message>
+            <source>Verify</source>
+            <translation>校验</translation>
+        </message>
+        <message>
+            <source>Erase the whole %1 to FFH? Its contents are lost.</source>
+            <translation>将整片 %1 擦除为 FFH？其内容将丢失。</translation>
+        </message>
+        <message>
+            <source>Erase</source>
+            <translation>擦除</translation>
+        </message>
+        <message>
+            <source>Blank check</source>
+            <translation>查空</translation>
+        </message>
+        <message>
+            <source>Detect</source>
+            <translation>检测</translation>
+        </message>
+        <message>
+            <source>Compare</source>
+            <translation>比较</translation>
+        </message>
+        <message>
+            <source>%1 read from the chip</source>
+            <translation>从芯片读取的 %1</translation>
+        </message>
+        <message>
+            <source>the chip</source>
+            <translation>芯片</translation>
+        </message>
+        <message numerus="yes">
+            <source>with the chip: %n byte(s) differ</source>
+            <translation>
+                <numerusform>与芯片比较：%n 个字节不同</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>cancelled</source>
+            <translation>已取消</translation>
+        </message>
+        <message>
+            <source> The adapter was pulled out; plug it in and try again.</source>
+            <translation> 适配器已拔出；请插上后重试。</translation>
+        </message>
+        <message>
+            <source>failed: %1</source>
+            <translation>失败：%1</translation>
+        </message>
+        <message>
+            <source>%1 failed</source>
+            <translation>%1失败</translation>
+        </message>
+        <message>
+            <source>%1 could not be opened: %2</source>
+            <translation>无法打开 %1：%2</translation>
+        </message>
+        <message>
+            <source>%1, %2</source>
+            <translation>%1，%2</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>%1 could not be saved: %2</source>
+            <translation>无法保存 %1：%2</translation>
+        </message>
+        <message>
+            <source>Open Image</source>
+            <translation>打开映像</translation>
+        </message>
+        <message>
+            <source>Save Image As</source>
+            <translation>映像另存为</translation>
+        </message>
+        <message>
+            <source>The image %1 has changes that are not saved. Save them first?</source>
+            <translation>映像 %1 有未保存的修改。要先保存吗？</translation>
+        </message>
+        <message>
+            <source>Compare with File</source>
+            <translation>与文件比较</translation>
+        </message>
+        <message numerus="yes">
+            <source>with %1: %n byte(s) differ</source>
+            <translation>
+                <numerusform>与 %1 比较：%n 个字节不同</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>&amp;File</source>
+            <translation>文件(&amp;F)</translation>
+        </message>
+        <message>
+            <source>&amp;Open...</source>
+            <translation>打开(&amp;O)...</translation>
+        </message>
+        <message>
+            <source>Open &amp;Recent</source>
+            <translation>最近打开(&amp;R)</translation>
+        </message>
+        <message>
+            <source>&amp;Save</source>
+            <translation>保存(&amp;S)</translation>
+        </message>
+        <message>
+            <source>Save &amp;As...</source>
+            <translation>另存为(&amp;A)...</translation>
+        </message>
+        <message>
+            <source>&amp;Quit</source>
+            <translation>退出(&amp;Q)</translation>
+        </message>
+        <message>
+            <source>&amp;Edit</source>
+            <translation>编辑(&amp;E)</translation>
+        </message>
+        <message>
+            <source>&amp;Undo</source>
+            <translation>撤销(&amp;U)</translation>
+        </message>
+        <message>
+            <source>&amp;Redo</source>
+            <translation>重做(&amp;R)</translation>
+        </message>
+        <message>
+            <source>&amp;Copy as Hex</source>
+            <translation>复制为十六进制(&amp;C)</translation>
+        </message>
+        <message>
+            <source>Copy &amp;Raw Bytes</source>
+            <translation>复制原始字节(&amp;R)</translation>
+        </message>
+        <message>
+            <source>&amp;Paste Hex</source>
+            <translation>粘贴十六进制(&amp;P)</translation>
+        </message>
+        <message>
+            <source>Select &amp;All</source>
+            <translation>全选(&amp;A)</translation>
+        </message>
+        <message>
+            <source>&amp;Find...</source>
+            <translation>查找(&amp;F)...</translation>
+        </message>
+        <message>
+            <source>Find &amp;Next</source>
+            <translation>查找下一个(&amp;N)</translation>
+        </message>
+        <message>
+            <source>Find Pre&amp;vious</source>
+            <translation>查找上一个(&amp;V)</translation>
+        </message>
+        <message>
+            <source>&amp;Go to Address...</source>
+            <translation>转到地址(&amp;G)...</translation>
+        </message>
+        <message>
+            <source>&amp;Chip</source>
+            <translation>芯片(&amp;C)</translation>
+        </message>
+        <message>
+            <source>&amp;Read Chip</source>
+            <translation>读取芯片(&amp;R)</translation>
+        </message>
+        <message>
+            <source>&amp;Write</source>
+            <translation>写入(&amp;W)</translation>
+        </message>
+        <message>
+            <source>&amp;Verify</source>
+            <translation>校验(&amp;V)</translation>
+        </message>
+        <message>
+            <source>&amp;Erase</source>
+            <translation>擦除(&amp;E)</translation>
+        </message>
+        <message>
+            <source>&amp;Blank Check</source>
+            <translation>查空(&amp;B)</translation>
+        </message>
+        <message>
+            <source>&amp;Detect Type</source>
+            <translation>检测型号(&amp;D)</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>取消(&amp;C)</translation>
+        </message>
+        <message>
+            <source>C&amp;ompare</source>
+            <translation>比较(&amp;O)</translation>
+        </message>
+        <message>
+            <source>With &amp;File...</source>
+            <translation>与文件(&amp;F)...</translation>
+        </message>
+        <message>
+            <source>With &amp;Chip</source>
+            <translation>与芯片(&amp;C)</translation>
+        </message>
+        <message>
+            <source>&amp;Next Difference</source>
+            <translation>下一处差异(&amp;N)</translation>
+        </message>
+        <message>
+            <source>&amp;Previous Difference</source>
+            <translation>上一处差异(&amp;P)</translation>
+        </message>
+        <message>
+            <source>&amp;End Comparison</source>
+            <translation>结束比较(&amp;E)</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>帮助(&amp;H)</translation>
+        </message>
+        <message>
+            <source>&amp;About Parvex Programmer</source>
+            <translation>关于 Parvex 编程器(&amp;A)</translation>
+        </message>
+        <message>
+            <source>No recent files</source>
+            <translation>没有最近的文件</translation>
+        </message>
+        <message>
+            <source>&amp;Clear List</source>
+            <translation>清除列表(&amp;C)</translation>
+        </message>
+    </context>
+    <context>
+        <name>OperationLog</name>
+        <message>
+            <source>Operation log</source>
+            <translation>操作日志</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProgressPanel</name>
+        <message>
+            <source>Operation</source>
+            <translation>操作</translation>
+        </message>
+        <message>
+            <source>Progress</source>
+            <translation>进度</translation>
+        </message>
+        <message>
+            <source>Bytes, rate and time left</source>
+            <translation>字节数、速率和剩余时间</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>取消(&amp;C)</translation>
+        </message>
+        <message>
+            <source>Cancel the chip operation</source>
+            <translation>取消芯片操作</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1：%2</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProgressText</name>
+        <message>
+            <source>%1 B</source>
+            <translation>%1 B</translation>
+        </message>
+        <message>
+            <source>%1 KiB</source>
+            <translation>%1 KiB</translation>
+        </message>
+        <message>
+            <source>%1 MiB</source>
+            <translation>%1 MiB</translation>
+        </message>
+        <message>
+            <source>%1 of %2</source>
+            <translation>%1 / %2</translation>
+        </message>
+        <message>
+            <source>, %1/s</source>
+            <translation>，%1/s</translation>
+        </message>
+        <message>
+            <source>, %1 min %2 s left</source>
+            <translation>，剩余 %1 分 %2 秒</translation>
+        </message>
+        <message>
+            <source>, %1 s left</source>
+            <translation>，剩余 %1 秒</translation>
+        </message>
+    </context>
+    <context>
+        <name>TracePane</name>
+        <message>
+            <source>Wire trace</source>
+            <translation>总线跟踪</translation>
+        </message>
+    </context>
+    <context>
+        <name>main</name>
+        <message>
+            <source>Reads, edits, compares and writes the 24-series EEPROMs on the adapter.</source>
+            <translation>通过适配器读取、编辑、比较和写入 24 系列 EEPROM。</translation>
+        </message>
+        <message>
+            <source>An image to open: binary, Intel HEX or S-record.</source>
+            <translation>要打开的映像：二进制、Intel HEX 或 S 记录。</translation>
+        </message>
+        <message>
+            <source>parvex-programmer: give at most one file to open.</source>
+            <translation>parvex-programmer：最多只能指定一个要打开的文件。</translation>
+        </message>
+    </context>
 </TS>
