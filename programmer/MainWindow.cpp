@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -32,11 +33,12 @@
 
 namespace {
 
-QPushButton* actionButton(QAction* action, const QString& objectName, QWidget* parent) {
-    // A push button that follows its action: text, enabled state, and the click.
-    auto* button = new QPushButton(action->text(), parent);
+QPushButton* actionButton(QAction* action, const QString& objectName, QWidget* parent,
+                          const QString& text = {}) {
+    // A push button that follows its action: enabled state, and the click.
+    auto* button = new QPushButton(text.isEmpty() ? action->text() : text, parent);
     button->setObjectName(objectName);
-    button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+    button->setAccessibleName(button->text().remove(QLatin1Char('&')));
     button->setEnabled(action->isEnabled());
     QObject::connect(action, &QAction::changed, button,
                      [button, action] { button->setEnabled(action->isEnabled()); });
@@ -100,6 +102,7 @@ void MainWindow::buildWidgets() {
     panes_ = new QTabWidget(this);
     panes_->setObjectName("panes");
     panes_->setAccessibleName(tr("Log and trace"));
+    panes_->tabBar()->setAccessibleName(tr("Log and trace tabs"));
     panes_->addTab(log_, tr("&Log"));
     panes_->addTab(trace_, tr("&Trace"));
     panes_->setTabVisible(1, false);
@@ -147,26 +150,17 @@ QWidget* MainWindow::buildChipRow() {
         typeList_->addItem(ChipList::label(type), type);
     typeList_->setCurrentIndex(1); // the evaluation board's 24C02
     connect(typeList_, &QComboBox::currentIndexChanged, this, &MainWindow::updateState);
-    auto* typeCaption = new QLabel(tr("C&hip:"), row);
+    auto* typeCaption = new QLabel(tr("Chip t&ype:"), row);
     typeCaption->setBuddy(typeList_);
     layout->addWidget(typeCaption);
     layout->addWidget(typeList_);
-    layout->addWidget(actionButton(actions_.detect, "detectButton", row));
+    layout->addWidget(actionButton(actions_.detect, "detectButton", row, tr("&Detect")));
     layout->addSpacing(12);
-    layout->addWidget(actionButton(actions_.read, "readButton", row));
-    layout->addWidget(actionButton(actions_.write, "writeButton", row));
-    layout->addWidget(actionButton(actions_.verify, "verifyButton", row));
-    layout->addWidget(actionButton(actions_.erase, "eraseButton", row));
-    layout->addWidget(actionButton(actions_.blank, "blankButton", row));
-    verifyAfterWrite_ = new QCheckBox(tr("Verify a&fter writing"), row);
-    verifyAfterWrite_->setObjectName("verifyAfterWrite");
-    verifyAfterWrite_->setAccessibleName(tr("Verify after writing"));
-    verifyAfterWrite_->setChecked(true);
-    changedOnly_ = new QCheckBox(tr("Only pages that &differ"), row);
-    changedOnly_->setObjectName("changedPagesOnly");
-    changedOnly_->setAccessibleName(tr("Write only the pages that differ"));
-    layout->addWidget(verifyAfterWrite_);
-    layout->addWidget(changedOnly_);
+    layout->addWidget(actionButton(actions_.read, "readButton", row, tr("&Read")));
+    layout->addWidget(actionButton(actions_.write, "writeButton", row, tr("&Write")));
+    layout->addWidget(actionButton(actions_.verify, "verifyButton", row, tr("&Verify")));
+    layout->addWidget(actionButton(actions_.erase, "eraseButton", row, tr("Era&se")));
+    layout->addWidget(actionButton(actions_.blank, "blankButton", row, tr("&Blank Check")));
     layout->addStretch(1);
     return row;
 }
@@ -175,15 +169,30 @@ QWidget* MainWindow::buildCompareRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(actionButton(actions_.compareFile, "compareFileButton", row));
-    layout->addWidget(actionButton(actions_.compareChip, "compareChipButton", row));
+    verifyAfterWrite_ = new QCheckBox(tr("Verify &after writing"), row);
+    verifyAfterWrite_->setObjectName("verifyAfterWrite");
+    verifyAfterWrite_->setAccessibleName(tr("Verify after writing"));
+    verifyAfterWrite_->setChecked(true);
+    changedOnly_ = new QCheckBox(tr("Only &pages that differ"), row);
+    changedOnly_->setObjectName("changedPagesOnly");
+    changedOnly_->setAccessibleName(tr("Write only the pages that differ"));
+    layout->addWidget(verifyAfterWrite_);
+    layout->addWidget(changedOnly_);
+    layout->addSpacing(12);
+    layout->addWidget(
+        actionButton(actions_.compareFile, "compareFileButton", row, tr("Compare with F&ile...")));
+    layout->addWidget(
+        actionButton(actions_.compareChip, "compareChipButton", row, tr("Co&mpare with Chip")));
     differences_ = new QLabel(row);
     differences_->setObjectName("differenceCount");
     differences_->setAccessibleName(tr("Differences"));
     layout->addWidget(differences_);
-    layout->addWidget(actionButton(actions_.previousDifference, "previousDifferenceButton", row));
-    layout->addWidget(actionButton(actions_.nextDifference, "nextDifferenceButton", row));
-    layout->addWidget(actionButton(actions_.endCompare, "endCompareButton", row));
+    layout->addWidget(actionButton(actions_.previousDifference, "previousDifferenceButton", row,
+                                   tr("Previo&us")));
+    layout->addWidget(
+        actionButton(actions_.nextDifference, "nextDifferenceButton", row, tr("&Next")));
+    layout->addWidget(
+        actionButton(actions_.endCompare, "endCompareButton", row, tr("Stop Comparin&g")));
     layout->addStretch(1);
     return row;
 }

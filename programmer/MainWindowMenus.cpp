@@ -46,7 +46,7 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     actions_.copyHex = makeAction(edit, tr("&Copy as Hex"), "copyHexAction",
                                   QKeySequence::keyBindings(QKeySequence::Copy));
-    actions_.copyRaw = makeAction(edit, tr("Copy &Raw Bytes"), "copyRawAction",
+    actions_.copyRaw = makeAction(edit, tr("Copy Ra&w Bytes"), "copyRawAction",
                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
     actions_.pasteHex = makeAction(edit, tr("&Paste Hex"), "pasteHexAction",
                                    QKeySequence::keyBindings(QKeySequence::Paste));

@@ -22,7 +22,8 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
     label_->setObjectName("progressText");
     label_->setAccessibleName(tr("Bytes, rate and time left"));
     label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 40);
-    cancel_ = new QPushButton(tr("&Cancel"), this);
+    // No mnemonic: Alt+C opens the Chip menu; Escape cancels.
+    cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setObjectName("cancelButton");
     cancel_->setAccessibleName(tr("Cancel the chip operation"));
     auto* layout = new QHBoxLayout(this);

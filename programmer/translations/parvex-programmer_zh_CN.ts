@@ -301,20 +301,8 @@
             <translation>芯片型号</translation>
         </message>
         <message>
-            <source>C&amp;hip:</source>
-            <translation>芯片(&amp;H)：</translation>
-        </message>
-        <message>
-            <source>Verify a&amp;fter writing</source>
-            <translation>写入后校验(&amp;F)</translation>
-        </message>
-        <message>
             <source>Verify after writing</source>
             <translation>写入后校验</translation>
-        </message>
-        <message>
-            <source>Only pages that &amp;differ</source>
-            <translation>仅写不同的页(&amp;D)</translation>
         </message>
         <message>
             <source>Write only the pages that differ</source>
@@ -513,10 +501,6 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <translation>复制为十六进制(&amp;C)</translation>
         </message>
         <message>
-            <source>Copy &amp;Raw Bytes</source>
-            <translation>复制原始字节(&amp;R)</translation>
-        </message>
-        <message>
             <source>&amp;Paste Hex</source>
             <translation>粘贴十六进制(&amp;P)</translation>
         </message>
@@ -612,6 +596,58 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>&amp;Clear List</source>
             <translation>清除列表(&amp;C)</translation>
         </message>
+        <message>
+            <source>Log and trace tabs</source>
+            <translation>日志和跟踪选项卡</translation>
+        </message>
+        <message>
+            <source>Chip t&amp;ype:</source>
+            <translation>芯片型号(&amp;Y)：</translation>
+        </message>
+        <message>
+            <source>&amp;Detect</source>
+            <translation>检测(&amp;D)</translation>
+        </message>
+        <message>
+            <source>&amp;Read</source>
+            <translation>读取(&amp;R)</translation>
+        </message>
+        <message>
+            <source>Era&amp;se</source>
+            <translation>擦除(&amp;S)</translation>
+        </message>
+        <message>
+            <source>Verify &amp;after writing</source>
+            <translation>写入后校验(&amp;A)</translation>
+        </message>
+        <message>
+            <source>Only &amp;pages that differ</source>
+            <translation>仅写不同的页(&amp;P)</translation>
+        </message>
+        <message>
+            <source>Compare with F&amp;ile...</source>
+            <translation>与文件比较(&amp;I)...</translation>
+        </message>
+        <message>
+            <source>Co&amp;mpare with Chip</source>
+            <translation>与芯片比较(&amp;M)</translation>
+        </message>
+        <message>
+            <source>Previo&amp;us</source>
+            <translation>上一处(&amp;U)</translation>
+        </message>
+        <message>
+            <source>&amp;Next</source>
+            <translation>下一处(&amp;N)</translation>
+        </message>
+        <message>
+            <source>Stop Comparin&amp;g</source>
+            <translation>停止比较(&amp;G)</translation>
+        </message>
+        <message>
+            <source>Copy Ra&amp;w Bytes</source>
+            <translation>复制原始字节(&amp;W)</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
@@ -635,16 +671,16 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <translation>字节数、速率和剩余时间</translation>
         </message>
         <message>
-            <source>&amp;Cancel</source>
-            <translation>取消(&amp;C)</translation>
-        </message>
-        <message>
             <source>Cancel the chip operation</source>
             <translation>取消芯片操作</translation>
         </message>
         <message>
             <source>%1: %2</source>
             <translation>%1：%2</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
         </message>
     </context>
     <context>
