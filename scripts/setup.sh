@@ -22,6 +22,7 @@ packages=(
     qt6-translations-l10n       # the toolkit's Chinese standard buttons (确定, 取消)
     fonts-wqy-microhei          # renders the programs' Chinese texts
     pybind11-dev python3-dev    # the Python module parvex, for Debian's python3
+    qt6-l10n-tools qt6-tools-dev   # Qt Linguist's lrelease: parvex-programmer's translations
 )
 # What the tests, benchmarks and checks need on top.
 test_packages=(
@@ -70,7 +71,7 @@ if $programs_only; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         "${options[@]}" "$@"
     cmake --build "$build_dir" --parallel \
-        --target Parvex_Tabs Parvex parvex-cli corvanex-sim CorvaneX parvex_python
+        --target Parvex_Tabs Parvex parvex-cli parvex-programmer corvanex-sim CorvaneX parvex_python
 else
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"

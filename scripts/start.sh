@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what building and running the programs needs, builds only them (in the same
 # build folder as scripts/test.sh), plugs in the simulated adapter and starts a demo: the
-# tabbed demo, or the property-sheet demo with "sheet". parvex-cli is built too.
+# tabbed demo, the property-sheet demo with "sheet", or Parvex Programmer with "programmer".
+# parvex-cli is built too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,5 +24,6 @@ bin="${BUILD_DIR:-build}/bin"
 "$bin/corvanex-sim" plug
 case "${1:-tabs}" in
     sheet) exec "$bin/Parvex" ;;
+    programmer) exec "$bin/parvex-programmer" ;;
     *) exec "$bin/Parvex_Tabs" ;;
 esac
