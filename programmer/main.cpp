@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ProgrammerStartup::identify(app);
@@ -22,20 +24,35 @@ int main(int argc, char* argv[]) {
         QStringLiteral("file"),
         QCoreApplication::translate("main", "An image to open: binary, Intel HEX or S-record."),
         QStringLiteral("[file]"));
-    parser.process(app);
-    if (parser.positionalArguments().size() > 1) {
-        std::fprintf(stderr, "%s\n",
-                     qUtf8Printable(QCoreApplication::translate(
-                         "main", "parvex-programmer: give at most one file to open.")));
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QCoreApplication::translate("main", "Compare the image with this file at once."),
+        QStringLiteral("file"));
+    parser.addOption(compare);
+    // Bad usage exits 2, as parvex-cli's does; --help and --version exit 0.
+    QString usageError;
+    if (!parser.parse(QCoreApplication::arguments()))
+        usageError = parser.errorText();
+    else if (parser.positionalArguments().size() > 1)
+        usageError = QCoreApplication::translate("main", "give at most one file to open");
+    else if (parser.isSet(compare) && parser.positionalArguments().isEmpty())
+        usageError = QCoreApplication::translate("main", "--compare needs a file to open first");
+    if (!usageError.isEmpty()) {
+        std::fprintf(stderr, "parvex-programmer: %s\n", qUtf8Printable(usageError));
         return 2;
     }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     ApiAdapter library(loadCorvaneLibraryByName);
     DeviceConnection connection(library, &library);
     MainWindow window(connection);
     window.show();
     window.startConnection();
-    if (!parser.positionalArguments().isEmpty())
-        window.openFile(parser.positionalArguments().constFirst());
+    if (!parser.positionalArguments().isEmpty() &&
+        window.openFile(parser.positionalArguments().constFirst()) && parser.isSet(compare))
+        window.compareWithFile(parser.value(compare));
     return app.exec();
 }

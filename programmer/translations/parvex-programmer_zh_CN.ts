@@ -732,8 +732,16 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <translation>要打开的映像：二进制、Intel HEX 或 S 记录。</translation>
         </message>
         <message>
-            <source>parvex-programmer: give at most one file to open.</source>
-            <translation>parvex-programmer：最多只能指定一个要打开的文件。</translation>
+            <source>Compare the image with this file at once.</source>
+            <translation>立即将映像与此文件比较。</translation>
+        </message>
+        <message>
+            <source>give at most one file to open</source>
+            <translation>最多只能指定一个要打开的文件</translation>
+        </message>
+        <message>
+            <source>--compare needs a file to open first</source>
+            <translation>--compare 需要先指定一个要打开的文件</translation>
         </message>
     </context>
 </TS>
