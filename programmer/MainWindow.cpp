@@ -134,8 +134,9 @@ void MainWindow::buildWidgets() {
     cursorLabel_ = new QLabel(this);
     cursorLabel_->setObjectName("cursorAddress");
     cursorLabel_->setAccessibleName(tr("Cursor address"));
-    statusBar()->addWidget(plugLabel_);
-    statusBar()->addWidget(typeLabel_);
+    // Permanent, so that a passing message (what Detect found) never hides the plug state.
+    statusBar()->addPermanentWidget(plugLabel_);
+    statusBar()->addPermanentWidget(typeLabel_);
     statusBar()->addPermanentWidget(cursorLabel_);
 }
 

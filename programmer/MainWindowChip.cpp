@@ -15,6 +15,7 @@
 #include "TracePane.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 
 bool MainWindow::startJob(ChipJob job) {
     if (runner_->isRunning() || !connection_.isOpen())
@@ -131,8 +132,10 @@ void MainWindow::jobFinished(const ChipJob& job, const ChipJobOutcome& outcome) 
             hexView_->setReference(outcome.data, tr("the chip"));
             result =
                 tr("with the chip: %n byte(s) differ", nullptr, int(hexView_->differenceCount()));
-        } else if (job.kind == ChipJob::Kind::Detect && outcome.value >= 0) {
-            setChipType(int(outcome.value));
+        } else if (job.kind == ChipJob::Kind::Detect) {
+            if (outcome.value >= 0)
+                setChipType(int(outcome.value));
+            statusBar()->showMessage(tr("Detected: %1").arg(result), 30000);
         } else if (job.kind == ChipJob::Kind::Write && filePath_.isEmpty()) {
             // Bytes not from a file are safe once the chip holds them, checked.
             hexView_->document()->setClean();

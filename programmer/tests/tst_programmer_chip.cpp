@@ -194,6 +194,9 @@ void TestProgrammerChip::detectChoosesType() {
                 ->text()
                 .contains(QStringLiteral("24C16")));
     QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("24C16")));
+    // How sure: random contents leave no doubt.
+    QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("24C16, certain")),
+             qPrintable(w->statusBar()->currentMessage()));
 }
 
 void TestProgrammerChip::compareWithChip() {
@@ -240,6 +243,17 @@ void TestProgrammerChip::plugStateFollowsAdapter() {
     sim().plug();
     QTRY_COMPARE(plug->text(), QStringLiteral("Adapter plugged in"));
     QVERIFY(button(w, "readButton")->isEnabled());
+    QVERIFY(w.boxes.boxes.isEmpty());
+
+    // Plugged in but not opened: said in a box, and the buttons stay grey.
+    sim().unplug();
+    QTRY_COMPARE(plug->text(), QStringLiteral("Adapter pulled out"));
+    sim().failNextOpen();
+    sim().plug();
+    QTRY_COMPARE(w.boxes.boxes.size(), 1);
+    QVERIFY(w.boxes.boxes[0].text.contains(QStringLiteral("could not be opened")));
+    QCOMPARE(plug->text(), QStringLiteral("Adapter pulled out"));
+    QVERIFY(!button(w, "readButton")->isEnabled());
 }
 
 void TestProgrammerChip::progressAndCancel() {

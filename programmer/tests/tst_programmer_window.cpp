@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTabBar>
 #include <QtTest>
 
@@ -100,6 +101,33 @@ private slots:
                 letters.insert(letter);
             }
         }
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // on stdout for 0, stderr otherwise
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--compare";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "1.0.0";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
+        QTest::newRow("two files") << QStringList{"a.bin", "b.bin"} << 2 << "at most one file";
+        QTest::newRow("compare without a file")
+            << QStringList{"--compare", "b.bin"} << 2 << "--compare needs a file";
+    }
+
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/parvex-programmer"),
+                      arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), status);
+        const QString out = QString::fromUtf8(status == 0 ? program.readAllStandardOutput()
+                                                          : program.readAllStandardError());
+        QVERIFY2(out.contains(said), qPrintable(out));
     }
 
     void everyControlHasAnAccessibleName() {

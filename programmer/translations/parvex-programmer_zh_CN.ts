@@ -648,6 +648,10 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>Copy Ra&amp;w Bytes</source>
             <translation>复制原始字节(&amp;W)</translation>
         </message>
+        <message>
+            <source>Detected: %1</source>
+            <translation>检测结果：%1</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
