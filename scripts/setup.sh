@@ -70,8 +70,10 @@ if $programs_only; then
     [ -f "$build_dir/CMakeCache.txt" ] || options=(-DBUILD_TESTING=OFF -DPARVEX_BENCHMARKS=OFF)
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         "${options[@]}" "$@"
-    cmake --build "$build_dir" --parallel \
-        --target Parvex_Tabs Parvex parvex-cli parvex-programmer corvanex-sim CorvaneX parvex_python
+    # All that the install rules need (packaging/): the programs, the library, the
+    # Python module, the manual pages..., so that the README's Installing commands work
+    # after this build too.
+    cmake --build "$build_dir" --parallel --target parvex_installable
 else
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# readme.sh SOURCE: the README's Layout table is one table naming every top-level folder;
-# its packaging commands keep the source tree clean (cpack with an output folder, the
-# leftovers ignored by git) and install stripped programs; it says where the state
-# folder goes without XDG_RUNTIME_DIR.
+# readme.sh SOURCE BUILD: the README's Layout table is one table naming every top-level
+# folder; its packaging commands keep the source tree clean (cpack with an output folder,
+# the leftovers ignored by git) and install stripped programs; it says where the state
+# folder goes without XDG_RUNTIME_DIR. Then every command block of the README runs,
+# verbatim and in order, as if pasted into one terminal (see readme-blocks.sh).
 set -euo pipefail
-source=$1
+source=$1 build=$2
 readme=$source/README.md
 failures=0
 fail() {
@@ -34,3 +35,4 @@ grep -E '^ +cmake --install ' "$readme" | grep -qv -- '--strip' && fail "cmake -
 grep -q 'XDG_RUNTIME_DIR` is unset' "$readme" || fail "nothing on the state folder without XDG_RUNTIME_DIR"
 ((failures == 0)) || exit 1
 echo "the README's layout and commands hold"
+"$(dirname "$0")/readme-blocks.sh" "$readme" "$build"

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# quick-start-install.sh SOURCE WORK: the README's quick start, then its Installing
+# commands, as a newcomer runs them, on a fresh build folder WORK/build (emptied first):
+#   1. the quick start's command, verbatim, from the top folder, with the build folder
+#      set to WORK/build and no display: it builds the programs only, plugs in the
+#      simulated adapter and starts the tabbed demo, which says it has no display and
+#      exits 1 (so the run ends there);
+#   2. the Installing section's commands, verbatim, from WORK (whose build/ is that
+#      folder), installing below WORK/root (DESTDIR);
+# then every file the installation names exists, and the package holds the programs.
+# The build is unoptimised (it is installed, not run) and goes through ccache when there
+# is one, so that a second run compiles little.
+set -euo pipefail
+source=$(realpath "$1") work=$2
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The first indented command block of a section of the README.
+block() {
+    awk -v section="$1" '
+        /^## / { on = ($0 ~ "^## " section) ; next }
+        on && /^    / { sub(/^    /, ""); print; found = 1; next }
+        found && !/^[ \t]*$/ { exit }
+        found && /^[ \t]*$/ { exit }
+    ' "$source/README.md"
+}
+quick_start=$(block "Quick start")
+installing=$(block "Installing")
+[ -n "$quick_start" ] || { echo "FAIL: no command in the README's Quick start" >&2; exit 1; }
+[ -n "$installing" ] || { echo "FAIL: no command in the README's Installing" >&2; exit 1; }
+
+launchers=()
+if command -v ccache >/dev/null; then
+    launchers=(CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_NOHASHDIR=1)
+fi
+rc=0
+(
+    cd "$source"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none-here BUILD_DIR="$work/build" \
+        BUILD_TYPE=None CORVANEX_SIM_STATE_DIR="$work/state" "${launchers[@]}" \
+        bash -e -c "$quick_start"
+) >"$work/quick-start.log" 2>&1 || rc=$?
+# The program ran: the build is complete. Its one line is the last the run printed.
+if [ "$rc" -ne 1 ] || ! tail -1 "$work/quick-start.log" | grep -q '^Parvex_Tabs: .*xvfb-run'; then
+    tail -30 "$work/quick-start.log" >&2
+    echo "FAIL: the quick start ($quick_start) did not end in the tabbed demo (exit $rc)" >&2
+    exit 1
+fi
+echo "quick start: built in $work/build and started: $(tail -1 "$work/quick-start.log")"
+
+rc=0
+(
+    cd "$work"
+    DESTDIR="$work/root" bash -e -c "$installing"
+) >"$work/installing.log" 2>&1 || rc=$?
+if [ "$rc" -ne 0 ]; then
+    cat "$work/installing.log" >&2
+    echo "FAIL: the Installing commands failed after the quick start (exit $rc)" >&2
+    exit 1
+fi
+
+# The programs, the library and the manual pages are installed below the prefix.
+root=$work/root/usr/local
+for program in Parvex_Tabs Parvex parvex-cli corvanex-sim; do
+    [ -x "$root/bin/$program" ] || fail "$program not installed"
+    compgen -G "$root/share/man/man1/$program.1*" >/dev/null || fail "no manual page of $program installed"
+done
+compgen -G "$root/lib/*/parvex/libCorvaneX.so" >/dev/null || fail "libCorvaneX.so not installed"
+debs=("$work"/build/package/*.deb)
+if [ -f "${debs[0]}" ]; then
+    contents=$(dpkg-deb -c "${debs[0]}")
+    for program in Parvex_Tabs Parvex parvex-cli corvanex-sim; do
+        grep -q "/usr/bin/$program\$" <<<"$contents" || fail "the package lacks $program"
+    done
+else
+    fail "no .deb in build/package"
+fi
+((failures == 0)) || exit 1
+echo "installed ($(find "$root" -type f | wc -l) files) and packaged ($(basename "${debs[0]}")) after the quick start"
