@@ -6,8 +6,8 @@
 #   check-package.sh deb BUILD PREFIX BINDIR PKGLIBDIR DATADIR PROGRAM...
 #     builds the .deb with cpack, checks its control fields and the tree it unpacks to;
 #   check-package.sh lintian BUILD ...
-#     builds the .deb and runs lintian on it: any error, or a warning without a written
-#     reason in the overrides, fails.
+#     builds the .deb and runs lintian on it: any error, a warning without a written
+#     reason in the overrides, or an override that no longer silences anything, fails.
 set -euo pipefail
 
 mode=$1 build=$2 prefix=$3 bindir=$4 pkglibdir=$5 datadir=$6
@@ -148,6 +148,43 @@ check_docs() {
     done
     [ -f "$root/$datadir/bash-completion/completions/corvanex-sim" ] ||
         fail "no bash completion for corvanex-sim"
+
+    # The AppStream release is the changelog's latest entry, and the AppStream file's
+    # own licence is the one the copyright file gives it.
+    local metainfo=$root/$datadir/metainfo/example.corvane.Parvex.metainfo.xml
+    local released changed
+    released=$(sed -n 's/.*<release [^>]*date="\([0-9-]*\)".*/\1/p' "$metainfo" | head -1)
+    changed=$(zcat "$doc/changelog.gz" 2>/dev/null | sed -n 's/^ -- .*>  //p' | head -1)
+    changed=$(date -u -d "$changed" +%F 2>/dev/null || echo "'$changed'")
+    [ "$released" = "$changed" ] ||
+        fail "AppStream release date $released, changelog date $changed"
+    local licence granted
+    licence=$(sed -n 's/.*<metadata_license>\(.*\)<\/metadata_license>.*/\1/p' "$metainfo")
+    granted=$(licence_of packaging/example.corvane.Parvex.metainfo.xml "$doc/copyright")
+    [ "$licence" = "$granted" ] || { [ "$licence" = MIT ] && [ "$granted" = Expat ]; } ||
+        fail "the AppStream file's metadata_license is $licence, the copyright file gives it ${granted:-none}"
+}
+
+# licence_of PATH COPYRIGHT: the License of the last Files paragraph of a machine-readable
+# copyright file whose patterns match PATH (a path in the source tree).
+licence_of() {
+    local path=$1 licence="" files=() in_files=false line pattern
+    while IFS= read -r line || [ -n "$line" ]; do
+        case $line in
+        Files:*) read -ra files <<<"${line#Files:}"; in_files=true ;;
+        " "*) ! $in_files || { read -ra more <<<"$line"; files+=("${more[@]}"); } ;;
+        License:*)
+            in_files=false
+            for pattern in "${files[@]}"; do
+                # shellcheck disable=SC2053 # the pattern is a glob on purpose
+                [[ $path == $pattern ]] && licence=$(awk '{ print $2 }' <<<"$line")
+            done
+            files=()
+            ;;
+        *) in_files=false ;;
+        esac
+    done <"$2"
+    echo "$licence"
 }
 
 # The .deb, built by cpack into the temporary folder: sets deb.
@@ -169,6 +206,10 @@ install)
     }
     check_tree "$tmp/dest$prefix"
     check_python "$tmp/dest$prefix"
+    # The Debian package's own files go into the .deb only.
+    for debian_only in "$datadir/lintian" "$datadir/doc/parvex/copyright" "$datadir/doc/parvex/changelog"; do
+        [ ! -e "$tmp/dest$prefix/$debian_only" ] || fail "a plain installation holds $debian_only"
+    done
     check_start "$tmp/dest$prefix"
     ;;
 deb)
@@ -209,10 +250,16 @@ lintian)
         exit 0
     fi
     build_deb
-    lintian --allow-root --fail-on error,warning --tag-display-limit 0 --info "$deb" >"$tmp/lintian.log" 2>&1 || {
+    lintian --allow-root --fail-on error,warning --tag-display-limit 0 --display-info --info "$deb" \
+        >"$tmp/lintian.log" 2>&1 || {
         cat "$tmp/lintian.log"
         fail "lintian found errors or warnings without a written reason"
     }
+    # An override that silences nothing any more hides the next real finding, and its
+    # reason has gone stale.
+    if grep -E '^[EWI]: [^ ]+: (unused|mismatched)-override ' "$tmp/lintian.log"; then
+        fail "lintian overrides that silence nothing: remove them"
+    fi
     [ "$failures" -ne 0 ] || cat "$tmp/lintian.log"
     ;;
 *)
