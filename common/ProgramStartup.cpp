@@ -3,14 +3,19 @@
 #include "ProgramStartup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QRawFont>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,40 @@ QIcon launcherIcon(const QString& id) {
                      QSize(size, size));
     return icon;
 }
+
+// Watches the application's events for the first expose of a window; the window paints
+// and flushes its first frame while handling it, and the work waiting runs right after.
+class FirstFrameWatch : public QObject {
+public:
+    static FirstFrameWatch& instance() {
+        static QPointer<FirstFrameWatch> watch;
+        if (!watch) {
+            watch = new FirstFrameWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return *watch;
+    }
+    void add(std::function<void()> work) { waiting_.push_back(std::move(work)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed() && !waiting_.empty()) {
+            // A zero timer runs once this event, and with it the frame, is done.
+            QTimer::singleShot(0, this, [this] {
+                std::vector<std::function<void()>> work;
+                work.swap(waiting_);
+                for (auto& w : work)
+                    w();
+            });
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::vector<std::function<void()>> waiting_;
+};
 
 bool coversAll(const QRawFont& font, const QList<uint>& characters) {
     for (uint c : characters)
@@ -68,12 +107,19 @@ QString missingFontWarning(const QString& text) {
         .arg(QCoreApplication::applicationName());
 }
 
+void afterFirstFrame(std::function<void()> work) {
+    FirstFrameWatch::instance().add(std::move(work));
+}
+
 void startUpProgram(QApplication& app, ProgramLauncher launcher) {
     const QString id = launcherId(launcher);
     QGuiApplication::setDesktopFileName(id);
-    QApplication::setWindowIcon(launcherIcon(id));
     loadToolkitChineseTexts(app);
-    const QString warning = missingFontWarning(SampleText);
-    if (!warning.isEmpty())
-        std::fprintf(stderr, "%s\n", qUtf8Printable(warning));
+    afterFirstFrame([id] {
+        // Windows without an icon of their own take it up now.
+        QApplication::setWindowIcon(launcherIcon(id));
+        const QString warning = missingFontWarning(SampleText);
+        if (!warning.isEmpty())
+            std::fprintf(stderr, "%s\n", qUtf8Printable(warning));
+    });
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What both programs do at start before their first window: the toolkit's own texts in
-// Chinese, the launcher they belong to, their icon, and a word when no font can draw
-// their texts.
+// What both programs do at start: before their first window, the toolkit's own texts in
+// Chinese and the launcher they belong to; once that window has drawn its first frame,
+// their icon and a word when no font can draw their texts.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 class QApplication;
 
@@ -22,5 +24,11 @@ bool loadToolkitChineseTexts(QApplication& app);
 // an empty string when one has.
 QString missingFontWarning(const QString& text);
 
-// All of the above for one program; call it right after the QApplication is built.
+// Runs work once the program's first window has drawn its first frame (work given
+// earlier runs first): for what the first frame need not wait for.
+void afterFirstFrame(std::function<void()> work);
+
+// All of the above for one program; call it right after the QApplication is built. The
+// icon and the font check wait for the first frame: decoding the icon's seven sizes and
+// opening the Chinese fonts took a fifth of the start-up.
 void startUpProgram(QApplication& app, ProgramLauncher launcher);

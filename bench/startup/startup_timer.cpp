@@ -5,9 +5,12 @@
 // ends the process. The programs take turns, so that every round sees the same machine;
 // the figure is the median of the rounds. The first program named is the baseline.
 //
-//   parvex_startup [--runs N] [--timeout SECONDS] [NAME=PROGRAM ...]
+//   parvex_startup [--runs N] [--timeout SECONDS] [--offscreen] [NAME=PROGRAM ...]
 //
-// Run under an X server (xvfb-run); without DISPLAY there is nothing to watch.
+// Run under an X server (xvfb-run); without DISPLAY there is nothing to watch. With
+// --offscreen the programs run on the toolkit's offscreen platform instead, and the
+// moment is the end of their first window's first frame, told by a probe preloaded into
+// each (first_frame_probe.cpp); no X server is needed then.
 #include "SimControl.h"
 
 #include <xcb/xcb.h>
@@ -37,8 +40,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Targets of the figure: no slower than 1.5 times the baseline, no more than 40 MiB.
-constexpr double kTimeFactorTarget = 1.5;
+// Targets of the figure: no slower than 1.35 times the baseline, no more than 40 MiB.
+constexpr double kTimeFactorTarget = 1.35;
 constexpr double kPeakMiBTarget = 40.0;
 
 struct Program {
@@ -152,7 +155,28 @@ environmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
     return env;
 }
 
-std::optional<Sample> startOnce(XWatch& x, const Program& program, double timeoutSeconds,
+// Where the probe is, beside this program; set by main for --offscreen.
+std::string g_probePath;
+
+// The time the probe wrote on the pipe, or nothing once the deadline passed.
+std::optional<Clock::time_point> firstFrame(int fd, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        std::int64_t nanos = 0;
+        if (::read(fd, &nanos, sizeof nanos) != sizeof nanos)
+            return std::nullopt; // the program ended first
+        // steady_clock is CLOCK_MONOTONIC, the probe's clock.
+        return Clock::time_point(std::chrono::nanoseconds(nanos));
+    }
+}
+
+std::optional<Sample> startOnce(XWatch* x, const Program& program, double timeoutSeconds,
                                 std::string& error) {
     // A fresh simulated adapter for each start: plugged in, a 24C02, timing off.
     char dirTemplate[] = "/tmp/parvex-startup-XXXXXX";
@@ -163,8 +187,21 @@ std::optional<Sample> startOnce(XWatch& x, const Program& program, double timeou
     const fs::path stateDir = dirTemplate;
     corvanex::sim::SimControl(stateDir).reset();
 
-    std::vector<std::string> env = environmentWith(
-        {{"CORVANEX_SIM_STATE_DIR", stateDir.string()}, {"QT_QPA_PLATFORM", "xcb"}});
+    // Offscreen: the probe tells the first frame through a pipe the program inherits.
+    int pipeFds[2] = {-1, -1};
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"CORVANEX_SIM_STATE_DIR", stateDir.string()}, {"QT_QPA_PLATFORM", "xcb"}};
+    if (!x) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0 || ::fcntl(pipeFds[1], F_SETFD, 0) != 0) {
+            error = std::string("no pipe: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        settings = {{"CORVANEX_SIM_STATE_DIR", stateDir.string()},
+                    {"QT_QPA_PLATFORM", "offscreen"},
+                    {"LD_PRELOAD", g_probePath},
+                    {"PARVEX_FIRST_FRAME_FD", std::to_string(pipeFds[1])}};
+    }
+    std::vector<std::string> env = environmentWith(settings);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -177,21 +214,32 @@ std::optional<Sample> startOnce(XWatch& x, const Program& program, double timeou
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    x.drain();
+    if (x)
+        x->drain();
     pid_t pid = 0;
     const auto start = Clock::now();
     const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (!x)
+        ::close(pipeFds[1]);
     std::optional<Sample> sample;
     if (rc != 0) {
         error = "cannot start " + path + ": " + std::strerror(rc);
     } else {
         const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(timeoutSeconds));
-        while (auto window = x.nextMapped(deadline)) {
+        if (!x) {
+            if (const auto shown = firstFrame(pipeFds[0], deadline))
+                sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(),
+                                peakMiB(pid)};
+        }
+        while (x && !sample) {
+            const auto window = x->nextMapped(deadline);
+            if (!window)
+                break;
             const auto mappedAt = Clock::now();
             const double peak = peakMiB(pid);
-            const auto owner = x.ownerOf(*window);
+            const auto owner = x->ownerOf(*window);
             // A window without the property can only be ours: nothing else is started.
             if (owner && *owner != pid)
                 continue;
@@ -208,6 +256,8 @@ std::optional<Sample> startOnce(XWatch& x, const Program& program, double timeou
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    if (!x)
+        ::close(pipeFds[0]);
     std::error_code ec;
     fs::remove_all(stateDir, ec);
     return sample;
@@ -222,7 +272,8 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: parvex_startup [--runs N] [--timeout SECONDS] [NAME=PROGRAM ...]\n"
+    std::fprintf(stderr, "usage: parvex_startup [--runs N] [--timeout SECONDS] [--offscreen] "
+                         "[NAME=PROGRAM ...]\n"
                          "The first program is the baseline; by default parvex_baseline, "
                          "Parvex_Tabs and Parvex beside this program.\n");
     return 2;
@@ -233,10 +284,13 @@ int usage() {
 int main(int argc, char** argv) {
     int runs = 15;
     double timeout = 20;
+    bool offscreen = false;
     std::vector<Program> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
+        if (arg == "--offscreen") {
+            offscreen = true;
+        } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--timeout" && i + 1 < argc) {
             timeout = std::max(1.0, std::atof(argv[++i]));
@@ -246,18 +300,28 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
     if (programs.empty()) {
-        const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
         programs.emplace_back("baseline", (here / "parvex_baseline").string());
         programs.emplace_back("Parvex_Tabs", (here / "Parvex_Tabs").string());
         programs.emplace_back("Parvex", (here / "Parvex").string());
     }
 
-    XWatch x;
-    if (!x.ok()) {
-        std::fprintf(stderr, "parvex_startup: no X display to watch (run it under xvfb-run)\n");
-        return 2;
+    std::optional<XWatch> xwatch;
+    if (offscreen) {
+        g_probePath = (here / "libfirst_frame_probe.so").string();
+        if (!fs::exists(g_probePath)) {
+            std::fprintf(stderr, "parvex_startup: no %s\n", g_probePath.c_str());
+            return 2;
+        }
+    } else {
+        xwatch.emplace();
+        if (!xwatch->ok()) {
+            std::fprintf(stderr, "parvex_startup: no X display to watch (run it under xvfb-run)\n");
+            return 2;
+        }
     }
+    XWatch* x = xwatch ? &*xwatch : nullptr;
 
     // One start of each, not counted: the first start reads the libraries and fonts from
     // disk, later ones find them in the page cache, as a user's second start does.
@@ -282,8 +346,11 @@ int main(int argc, char** argv) {
     }
 
     const double baseMillis = median(programs.front().millis);
-    std::printf("Start to first window mapped, median of %d starts each (X display %s)\n", runs,
-                std::getenv("DISPLAY"));
+    if (offscreen)
+        std::printf("Start to first frame drawn, median of %d starts each (offscreen)\n", runs);
+    else
+        std::printf("Start to first window mapped, median of %d starts each (X display %s)\n", runs,
+                    std::getenv("DISPLAY"));
     std::printf("%-12s %9s %9s %9s %10s %10s %8s  %s\n", "program", "median_ms", "min_ms", "max_ms",
                 "VmHWM_MiB", "max_MiB", "x_base", "targets");
     bool allMet = true;
@@ -298,8 +365,10 @@ int main(int argc, char** argv) {
             const bool timeMet = factor <= kTimeFactorTarget;
             const bool memMet = peakMax <= kPeakMiBTarget;
             allMet = allMet && timeMet && memMet && p.failures == 0;
-            targets = std::string("time<=1.5x ") + (timeMet ? "met" : "MISSED") +
-                      ", VmHWM<=40MiB " + (memMet ? "met" : "MISSED");
+            char bound[32];
+            std::snprintf(bound, sizeof bound, "time<=%.2fx ", kTimeFactorTarget);
+            targets = bound + std::string(timeMet ? "met" : "MISSED") + ", VmHWM<=40MiB " +
+                      (memMet ? "met" : "MISSED");
         }
         std::printf("%-12s %9.1f %9.1f %9.1f %10.1f %10.1f %8.2f  %s%s\n", p.name.c_str(), ms,
                     p.millis.empty() ? 0 : *std::min_element(p.millis.begin(), p.millis.end()),

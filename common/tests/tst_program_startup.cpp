@@ -40,13 +40,18 @@ private slots:
         QFETCH(ProgramLauncher, launcher);
         QFETCH(QString, desktopFile);
         auto* app = qApp;
+        QApplication::setWindowIcon(QIcon());
         startUpProgram(*app, launcher);
         QCOMPARE(QGuiApplication::desktopFileName(), desktopFile);
         // The packaged launcher exists under that name.
         QVERIFY(QFile::exists(QStringLiteral(PARVEX_PACKAGING_DIR "/%1.desktop").arg(desktopFile)));
 
-        // A window that sets no icon of its own, as the sheet's, shows the launcher's.
+        // A window that sets no icon of its own, as the sheet's, shows the launcher's
+        // once its first frame is drawn.
         QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.windowIcon().isNull());
         const QIcon icon = window.windowIcon();
         QVERIFY(!icon.isNull());
         const QList<QSize> sizes = icon.availableSizes();
