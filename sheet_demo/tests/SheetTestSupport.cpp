@@ -7,43 +7,17 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 
-SimStateDir::SimStateDir() {
-    qputenv("CORVANEX_SIM_STATE_DIR", dir_.path().toLocal8Bit());
-}
-
-RecordedLibrary::RecordedLibrary() {
-    SetDemoAdapter(&recorder_);
+RecordedLibrary::RecordedLibrary() : Testing::RecordedLibrary(linkedCorvaneLibrary) {
+    SetDemoAdapter(&recorder);
 }
 
 RecordedLibrary::~RecordedLibrary() {
     SetDemoAdapter(nullptr);
 }
 
-std::vector<AdapterCall> RecordedLibrary::callsOf(const std::string& operation) const {
-    std::vector<AdapterCall> found;
-    for (const AdapterCall& call : recorder_.calls()) {
-        if (call.operation == operation)
-            found.push_back(call);
-    }
-    return found;
-}
-
-BoxLog::BoxLog() {
-    setMessageBoxHook([this](const MessageBoxRecord& box) {
-        boxes.push_back(box);
-        if (onBox)
-            onBox(box);
-        return QMessageBox::Ok;
-    });
-}
-
-BoxLog::~BoxLog() {
-    setMessageBoxHook({});
-}
-
-bool boxesAre(const std::vector<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected) {
-    bool same = seen.size() == expected.size();
-    for (size_t i = 0; same && i < seen.size(); ++i) {
+bool boxesAre(const QList<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected) {
+    bool same = size_t(seen.size()) == expected.size();
+    for (qsizetype i = 0; same && i < seen.size(); ++i) {
         same = seen[i].text == expected[i].text && seen[i].icon == expected[i].icon &&
                seen[i].title == QStringLiteral("Parvex") &&
                seen[i].buttons == QMessageBox::StandardButtons(QMessageBox::Ok);

@@ -1,64 +1,41 @@
 // SPDX-License-Identifier: MIT
-// What the property-sheet demo's tests share: a simulator state folder of the test
-// process's own, the real library behind a recording adapter, the message boxes seen,
-// and a page made and opened on its own with a host that is never run.
+// What the property-sheet demo's tests share, over the toolbox of both programs' tests
+// (common/testing): the recorded library in the program's place, a page made and opened
+// on its own with a host that is never run, typing into fields, and the boxes expected.
 #pragma once
 
-#include "ApiAdapter.h"
 #include "DeviceAdapter.h"
 #include "HostDlg.h"
 #include "LinkedLibrary.h"
-#include "MessageBoxGate.h"
-#include "SimControl.h"
-#include "testing/RecordingAdapter.h"
+#include "testing/BoxRecorder.h"
+#include "testing/RecordedLibrary.h"
+#include "testing/SimulatorFolder.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
-// Points CORVANEX_SIM_STATE_DIR at a new folder; made before anything calls the library.
-class SimStateDir {
-public:
-    SimStateDir();
+using Testing::BoxRecorder;
 
-private:
-    QTemporaryDir dir_;
-};
-
-// Every test binary: its own state folder, then the test class.
+// Every test binary: its own simulated adapter, then the test class.
 #define SHEET_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char** argv) {                                                              \
-        SimStateDir stateDir;                                                                      \
+        Testing::useFreshSimulator();                                                              \
         QApplication app(argc, argv);                                                              \
         TestClass tc;                                                                              \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
-// The real library, every call recorded, in place of the program's own adapter.
-class RecordedLibrary {
+// The linked library, as the program links it, every call recorded, in place of the
+// program's own adapter while this lives.
+class RecordedLibrary : public Testing::RecordedLibrary {
 public:
     RecordedLibrary();
     ~RecordedLibrary();
-    RecordingAdapter& calls() { return recorder_; }
-    std::vector<AdapterCall> callsOf(const std::string& operation) const;
-
-private:
-    ApiAdapter real_{linkedCorvaneLibrary};
-    RecordingAdapter recorder_{real_};
-};
-
-// The boxes shown, answered with OK. onBox runs inside each box, standing for its loop.
-class BoxLog {
-public:
-    BoxLog();
-    ~BoxLog();
-    std::vector<MessageBoxRecord> boxes;
-    std::function<void(const MessageBoxRecord&)> onBox;
 };
 
 // One page with a window of its own and a host that holds the connection.
@@ -70,12 +47,12 @@ public:
         host.OnKeyUp(open ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED, 0, 0);
         page.Create(&parent);
         parent.show();
-        library.calls().clear();
+        library.recorder.clear();
     }
     template <class W> W* item(int id) { return qobject_cast<W*>(page.GetDlgItem(id)); }
 
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     CHostDlg host;
     QWidget parent;
     Page page;
@@ -104,4 +81,4 @@ inline constexpr QMessageBox::Icon kMbError = QMessageBox::Critical;
 
 // Checks the boxes seen: texts and icons in order, every one titled "Parvex" with an OK
 // button alone.
-bool boxesAre(const std::vector<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected);
+bool boxesAre(const QList<MessageBoxRecord>& seen, const std::vector<ExpectedBox>& expected);

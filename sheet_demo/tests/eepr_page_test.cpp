@@ -419,7 +419,7 @@ void EeprPageTest::transferLeavesTheOtherBoxAlone() {
     QCoreApplication::processEvents();
 
     QVERIFY(boxesAre(rig.log.boxes, {}));
-    QCOMPARE(rig.library.calls().calls().size(), size_t{1});
+    QCOMPARE(rig.library.recorder.calls().size(), size_t{1});
     QCOMPARE(changes.count(), 0);
     QVERIFY(layout->lineCount() > 0);
     QCOMPARE(other->textCursor().position(), 100);

@@ -49,7 +49,7 @@ private slots:
     void waitCursorDuringCalls() {
         PageRig<CEeprPage> rig;
         QList<int> seen;
-        rig.library.calls().setObserver([&seen](const AdapterCall&) { seen << overrideShape(); });
+        rig.library.recorder.setObserver([&seen](const AdapterCall&) { seen << overrideShape(); });
         rig.item<QLineEdit>(IDC_EEPR_READ_ADDR)->setText("0");
         rig.item<QLineEdit>(IDC_EEPR_READ_LEN)->setText("4");
         auto* read = rig.item<QPushButton>(IDC_EEPR_READ);
@@ -60,14 +60,14 @@ private slots:
 
         seen.clear();
         QList<int> inBox;
-        rig.log.onBox = [&inBox](const MessageBoxRecord&) { inBox << overrideShape(); };
+        rig.log.whileOpen = [&inBox](const MessageBoxRecord&) { inBox << overrideShape(); };
         SimControl().failNextTransfers(1);
         read->click();
-        QCOMPARE(rig.log.boxes.size(), size_t(1));
+        QCOMPARE(rig.log.boxes.size(), 1);
         QCOMPARE(seen, QList<int>{Qt::WaitCursor});
         QCOMPARE(inBox, QList<int>{NoOverride});
         QCOMPARE(overrideShape(), NoOverride);
-        rig.library.calls().setObserver({});
+        rig.library.recorder.setObserver({});
     }
 
     // The stream page tells a transfer lost to an exception as failed; the cursor set for
@@ -75,7 +75,7 @@ private slots:
     void waitCursorGoneAfterException() {
         PageRig<CI2CSPage> rig;
         QList<int> seen;
-        rig.library.calls().setObserver([&seen](const AdapterCall&) {
+        rig.library.recorder.setObserver([&seen](const AdapterCall&) {
             seen << overrideShape();
             throw std::bad_alloc();
         });
@@ -83,10 +83,10 @@ private slots:
         rig.item<QPlainTextEdit>(IDC_STREAM_WRITE_DATA)->setPlainText("A010");
         rig.item<QLineEdit>(IDC_STREAM_READ_LEN)->setText("1");
         rig.item<QPushButton>(IDC_STREAM_RW)->click();
-        QCOMPARE(rig.log.boxes.size(), size_t(1));
+        QCOMPARE(rig.log.boxes.size(), 1);
         QCOMPARE(seen, QList<int>{Qt::WaitCursor});
         QCOMPARE(overrideShape(), NoOverride);
-        rig.library.calls().setObserver({});
+        rig.library.recorder.setObserver({});
     }
 };
 

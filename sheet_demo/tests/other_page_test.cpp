@@ -301,7 +301,7 @@ void OtherPageTest::writeThenRead() {
 
     rig.item<QLineEdit>(IDC_BYTE_DATA)->setText(QStringLiteral("xx"));
     rig.item<QPushButton>(IDC_BYTE_READ)->click();
-    QCOMPARE(rig.log.boxes.size(), size_t{1}); // a read that works says nothing
+    QCOMPARE(rig.log.boxes.size(), 1); // a read that works says nothing
     QCOMPARE(rig.item<QLineEdit>(IDC_BYTE_DATA)->text(), QStringLiteral("A5"));
     const auto reads = rig.library.callsOf("Corvane_ReadI2C");
     QCOMPARE(reads.size(), size_t{1});

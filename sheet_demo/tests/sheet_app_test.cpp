@@ -154,7 +154,7 @@ void SheetAppTest::runProgram(const std::function<void()>& inside,
 void SheetAppTest::startWithoutAdapter() {
     SimControl().unplug();
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
         QCOMPARE(g_pSheet->windowTitle(), kPulledOut);
         QVERIFY(!host()->m_bOpen);
@@ -167,8 +167,8 @@ void SheetAppTest::startWithoutAdapter() {
         QVERIFY(disabled(g_pageEepr, IDC_EEPR_READ));
     });
     QVERIFY(log.boxes.empty());
-    const auto calls = library.calls().calls();
-    QCOMPARE(library.calls().operations(),
+    const auto calls = library.recorder.calls();
+    QCOMPARE(library.recorder.operations(),
              (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_SetDeviceNotify",
                                        "Corvane_CloseDevice", "Corvane_SetDeviceNotify"}));
     QCOMPARE(calls[0].result, int64_t{CORVANE_INVALID_HANDLE});
@@ -176,7 +176,7 @@ void SheetAppTest::startWithoutAdapter() {
 
 void SheetAppTest::startWithAdapter() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
         QCOMPARE(g_pSheet->windowTitle(), kPluggedIn);
         QVERIFY(host()->m_bOpen);
@@ -199,7 +199,7 @@ void SheetAppTest::startWithAdapter() {
         QVERIFY(!g_pSheet->GetDlgItem(ID_APPLY_NOW)->isEnabled());
 
         g_pSheet->GetDlgItem(IDHELP)->click();
-        QCOMPARE(log.boxes.size(), size_t{1});
+        QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(log.boxes[0].title, QStringLiteral("Parvex"));
         QCOMPARE(log.boxes[0].icon, QMessageBox::NoIcon);
         QVERIFY(!log.boxes[0].text.isEmpty());
@@ -207,9 +207,9 @@ void SheetAppTest::startWithAdapter() {
         showTab(1);
         QVERIFY(enabled(g_pageI2CS, IDC_STREAM_RW));
     });
-    QCOMPARE(log.boxes.size(), size_t{1});
-    const auto calls = library.calls().calls();
-    QCOMPARE(library.calls().operations(),
+    QCOMPARE(log.boxes.size(), 1);
+    const auto calls = library.recorder.calls();
+    QCOMPARE(library.recorder.operations(),
              (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_SetDeviceNotify",
                                        "Corvane_CloseDevice", "Corvane_SetDeviceNotify"}));
     QVERIFY(calls[0].result != CORVANE_INVALID_HANDLE);
@@ -235,7 +235,7 @@ void SheetAppTest::startUpAndShutDownOrder() {
 
 void SheetAppTest::removalOnStreamPageThenEepromPageOpened() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
         showTab(1);
         QVERIFY(enabled(g_pageI2CS, IDC_STREAM_RW));
@@ -258,7 +258,7 @@ void SheetAppTest::removalOnStreamPageThenEepromPageOpened() {
 void SheetAppTest::attachWhileOnlyFirstPageShown() {
     SimControl().unplug();
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
         QVERIFY(disabled(g_pageOther, IDC_BYTE_READ));
         SimControl().plug();
@@ -282,13 +282,13 @@ void SheetAppTest::attachWhileOnlyFirstPageShown() {
 
 void SheetAppTest::plugEventsHandledInOrder() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
-        library.calls().clear();
+        library.recorder.clear();
         SimControl().unplug();
         SimControl().plug();
         QTRY_COMPARE(count(library, "Corvane_OpenDevice"), size_t{1});
-        QCOMPARE(library.calls().operations(),
+        QCOMPARE(library.recorder.operations(),
                  (std::vector<std::string>{"Corvane_CloseDevice", "Corvane_OpenDevice"}));
         QCOMPARE(g_pSheet->windowTitle(), kPluggedIn);
         QVERIFY(enabled(g_pageOther, IDC_BYTE_WRITE));
@@ -299,11 +299,11 @@ void SheetAppTest::plugEventsHandledInOrder() {
 void SheetAppTest::attachWhoseOpenFails() {
     SimControl().unplug();
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
         SimControl().failNextOpen();
         SimControl().plug();
-        QTRY_COMPARE(log.boxes.size(), size_t{1});
+        QTRY_COMPARE(log.boxes.size(), 1);
         QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
         // Over the sheet the user sees, not over the hidden host.
         QCOMPARE(log.boxes[0].parent.data(), static_cast<QWidget*>(g_pSheet));
@@ -315,15 +315,15 @@ void SheetAppTest::attachWhoseOpenFails() {
         showTab(2);
         QVERIFY(disabled(g_pageEepr, IDC_EEPR_READ));
     });
-    QCOMPARE(log.boxes.size(), size_t{1});
+    QCOMPARE(log.boxes.size(), 1);
 }
 
 void SheetAppTest::removalHandledInsideFailedOpenBox() {
     SimControl().unplug();
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     bool removalInsideBox = false;
-    log.onBox = [&](const MessageBoxRecord&) {
+    log.whileOpen = [&](const MessageBoxRecord&) {
         // The box's own loop: a removal posted now is handled before the box returns.
         SimControl().unplug();
         QTRY_COMPARE(count(library, "Corvane_CloseDevice"), size_t{1});
@@ -335,7 +335,7 @@ void SheetAppTest::removalHandledInsideFailedOpenBox() {
         QTRY_VERIFY(removalInsideBox);
         QTRY_COMPARE(g_pSheet->windowTitle(), kPulledOut);
         QVERIFY(!host()->m_bOpen);
-        const auto ops = library.calls().operations();
+        const auto ops = library.recorder.operations();
         QCOMPARE(std::vector<std::string>(ops.begin() + 2, ops.end()),
                  (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_CloseDevice"}));
     });
@@ -345,9 +345,9 @@ void SheetAppTest::removalHandledInsideFailedOpenBox() {
 void SheetAppTest::attachHandledInsideFailedOpenBoxHasTheLastWord() {
     SimControl().unplug();
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     bool attachInsideBox = false;
-    log.onBox = [&](const MessageBoxRecord&) {
+    log.whileOpen = [&](const MessageBoxRecord&) {
         // While the box is up the adapter goes out and comes back; that open succeeds.
         SimControl().unplug();
         SimControl().plug();
@@ -415,7 +415,7 @@ void SheetAppTest::failedOpenWithoutSheetCentredOnScreen() {
     CHostDlg host;
     bool ownerless = false;
     {
-        BoxLog log;
+        BoxRecorder log;
         SimControl().failNextOpen();
         host.OnKeyUp(CORVANE_EVENT_ATTACHED, 0, 0);
         QVERIFY(boxesAre(log.boxes, {{QStringLiteral("打开设备失败!"), kMbError}}));
@@ -453,22 +453,22 @@ void SheetAppTest::failedOpenWithoutSheetCentredOnScreen() {
 // that names what is missing, before the adapter is touched.
 void SheetAppTest::missingCodePageStopsTheStart() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     QVERIFY(AnsiTextReady());
     QVERIFY(log.boxes.empty());
     QVERIFY(!AnsiTextReady("NO-SUCH-CODE-PAGE"));
-    QCOMPARE(log.boxes.size(), size_t{1});
+    QCOMPARE(log.boxes.size(), 1);
     QVERIFY(log.boxes[0].text.contains(QStringLiteral("NO-SUCH-CODE-PAGE")));
     QCOMPARE(log.boxes[0].title, QStringLiteral("Parvex"));
     QCOMPARE(log.boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(library.calls().calls().empty());
+    QVERIFY(library.recorder.calls().empty());
 }
 
 void SheetAppTest::twoAttachEventsOpenTwice() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
-        library.calls().clear();
+        library.recorder.clear();
         // Posted from a thread of its own, as the library does.
         std::thread notifier([] {
             DeviceNotifyProc(CORVANE_EVENT_ATTACHED);
@@ -476,7 +476,7 @@ void SheetAppTest::twoAttachEventsOpenTwice() {
         });
         notifier.join();
         QTRY_COMPARE(count(library, "Corvane_OpenDevice"), size_t{2});
-        QCOMPARE(library.calls().operations(),
+        QCOMPARE(library.recorder.operations(),
                  (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_OpenDevice"}));
         QVERIFY(host()->m_bOpen);
         QCOMPARE(g_pSheet->windowTitle(), kPluggedIn);
@@ -486,9 +486,9 @@ void SheetAppTest::twoAttachEventsOpenTwice() {
 
 void SheetAppTest::unknownCodeAppliesDisplayAgain() {
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     runProgram([&] {
-        library.calls().clear();
+        library.recorder.clear();
         g_pSheet->setWindowTitle(QStringLiteral("other"));
         g_pageOther.GetDlgItem(IDC_BYTE_READ)->setEnabled(false);
         std::thread notifier([] { DeviceNotifyProc(7); });
@@ -496,7 +496,7 @@ void SheetAppTest::unknownCodeAppliesDisplayAgain() {
         QTRY_COMPARE(g_pSheet->windowTitle(), kPluggedIn);
         QVERIFY(enabled(g_pageOther, IDC_BYTE_READ));
         QVERIFY(host()->m_bOpen);
-        QVERIFY(library.calls().calls().empty());
+        QVERIFY(library.recorder.calls().empty());
     });
     QVERIFY(log.boxes.empty());
 }
@@ -511,11 +511,11 @@ void SheetAppTest::shutDown_data() {
 void SheetAppTest::shutDown() {
     QFETCH(int, how);
     RecordedLibrary library;
-    BoxLog log;
+    BoxRecorder log;
     size_t callsBeforeClose = 0;
     runProgram([&] { showTab(2); },
                [&] {
-                   callsBeforeClose = library.calls().calls().size();
+                   callsBeforeClose = library.recorder.calls().size();
                    if (how == 0)
                        g_pSheet->GetDlgItem(IDOK)->click();
                    else if (how == 1)
@@ -524,7 +524,7 @@ void SheetAppTest::shutDown() {
                        g_pSheet->close();
                });
     QVERIFY(log.boxes.empty());
-    const auto calls = library.calls().calls();
+    const auto calls = library.recorder.calls();
     QCOMPARE(calls.size(), callsBeforeClose + 2);
     QCOMPARE(calls[callsBeforeClose].operation, std::string("Corvane_CloseDevice"));
     QCOMPARE(calls[callsBeforeClose + 1].operation, std::string("Corvane_SetDeviceNotify"));

@@ -282,7 +282,7 @@ void StreamPageTest::exceptionInTransferIsReported() {
     rig.fill(QStringLiteral("2"), QStringLiteral("A010"), QStringLiteral("1"),
              QStringLiteral("old"));
     rig.press();
-    SetDemoAdapter(&rig.library.calls());
+    SetDemoAdapter(&rig.library.recorder);
     // Its outcome unknown, the transfer is told as failed, once.
     QVERIFY(boxesAre(rig.log.boxes, {{QStringLiteral("流模式读写数据失败！"), kMbError}}));
     QCOMPARE(rig.writeLen()->text(), QStringLiteral("0"));
@@ -293,7 +293,7 @@ void StreamPageTest::exceptionInTransferIsReported() {
 void StreamPageTest::exceptionInFailureBoxEndsQuietly() {
     StreamRig rig;
     SimControl().failNextTransfers(1);
-    rig.log.onBox = [](const MessageBoxRecord&) { throw std::bad_alloc(); };
+    rig.log.whileOpen = [](const MessageBoxRecord&) { throw std::bad_alloc(); };
     rig.fill(QStringLiteral("2"), QStringLiteral("A010"), QStringLiteral("1"),
              QStringLiteral("old"));
     rig.press();

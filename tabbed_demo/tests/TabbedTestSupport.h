@@ -1,59 +1,26 @@
 // SPDX-License-Identifier: MIT
-// What the tabbed demo's tests share: a simulated adapter of the test process's own,
-// the library with every call recorded, and a hook that records message boxes.
+// What the tabbed demo's tests share, over the toolbox of both programs' tests
+// (common/testing): the recorded library in the program's place, and the loaded form.
 #pragma once
 
-#include "ApiAdapter.h"
-#include "MessageBoxGate.h"
-#include "SimControl.h"
 #include "frmMain.h"
-#include "testing/RecordingAdapter.h"
-
-#include <QList>
-#include <QStringList>
-
-#include <functional>
+#include "testing/BoxRecorder.h"
+#include "testing/RecordedLibrary.h"
+#include "testing/SimulatorFolder.h"
 
 namespace TabbedTest {
 
-// Call first in initTestCase, before anything loads the library: points the simulated
-// adapter at a fresh state folder of this process (removed at exit) and resets it.
-void useFreshSimulator();
+using Testing::BoxRecorder;
+using Testing::sim;
+using Testing::useFreshSimulator;
 
-// The simulated adapter's state (plug, chip, LEDs, switches, faults).
-corvanex::sim::SimControl sim();
-
-// The library loaded by name, with every call recorded; the handlers call it while
-// this lives. Also puts the program-wide state back to that of a fresh start.
-class RecordedLibrary {
+// The library loaded by name, as the program loads it, with every call recorded; the
+// handlers call it while this lives. Also puts the program-wide state back to that of
+// a fresh start.
+class RecordedLibrary : public Testing::RecordedLibrary {
 public:
     RecordedLibrary();
     ~RecordedLibrary();
-    RecordedLibrary(const RecordedLibrary&) = delete;
-    RecordedLibrary& operator=(const RecordedLibrary&) = delete;
-
-    // The names of the calls made so far, in order.
-    QStringList operations() const;
-
-    ApiAdapter library;
-    RecordingAdapter recorder;
-};
-
-// Records every message box instead of showing it and answers it.
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder();
-    ~MessageBoxRecorder();
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    QStringList texts() const;
-
-    QList<MessageBoxRecord> boxes;
-    // The button pressed.
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    // Runs while the box is open, standing for its own event loop.
-    std::function<void(const MessageBoxRecord&)> whileOpen;
 };
 
 // The usual fixture: a fresh simulated adapter (plugged in, a 24C02), the recorded
@@ -64,7 +31,7 @@ public:
     LoadedForm();
 
     RecordedLibrary library;
-    MessageBoxRecorder boxes;
+    BoxRecorder boxes;
     frmMain form;
 };
 

@@ -124,7 +124,7 @@ private slots:
 
     void startWithAdapterPresent() {
         RecordedLibrary library;
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         frmMain form;
         form.Form_Load();
         QVERIFY(boxes.boxes.isEmpty());
@@ -144,7 +144,7 @@ private slots:
     void startWithAdapterAbsent() {
         sim().unplug();
         RecordedLibrary library;
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         frmMain form;
         form.Form_Load();
         QVERIFY(boxes.boxes.isEmpty());
@@ -187,7 +187,7 @@ private slots:
     void removeWhileClosed() {
         sim().failNextOpen();
         RecordedLibrary library;
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         frmMain form;
         form.Form_Load();
         QCOMPARE(Module1::DevOpened, Module1::False);
@@ -241,7 +241,7 @@ private slots:
         QFETCH(int, answer);
         sim().unplug();
         RecordedLibrary library;
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         boxes.answer = QMessageBox::StandardButton(answer);
         frmMain form;
         form.Form_Load();
@@ -284,7 +284,7 @@ private slots:
         ApiAdapter library(loadCorvaneLibraryByName);
         Refusing refusing(library);
         Module1::setAdapter(&refusing, &library);
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         {
             frmMain form;
             form.Form_Load();
@@ -312,7 +312,7 @@ private slots:
         QFETCH(QString, reason);
         ApiAdapter library([path] { return loadCorvaneLibraryFrom(path.toStdString()); });
         Module1::setAdapter(&library);
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         {
             frmMain form;
             form.Form_Load();
@@ -571,7 +571,7 @@ private slots:
         if (!open)
             sim().unplug();
         RecordedLibrary library;
-        MessageBoxRecorder boxes;
+        BoxRecorder boxes;
         frmMain form;
         form.Form_Load();
         form.show();

@@ -2,6 +2,8 @@
 // The plug-storm tests' shared support.
 #include "StormSupport.h"
 
+#include "testing/SimulatorFolder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -91,6 +93,36 @@ int HeldBoxes::count(const QString& text) const {
     for (const auto& box : boxes)
         n += box.text == text;
     return n;
+}
+
+void drainAndCheck(PlugStorm& storm, const Testing::RecordedLibrary& library, uint64_t firstEvent,
+                   bool endPlugged, const HeldBoxes& held, const QString& failedOpen,
+                   StormTally tally) {
+    storm.join();
+    QVERIFY2(storm.error().empty(), storm.error().c_str());
+
+    // Every event the storm made is handled, one library call each.
+    auto sim = Testing::sim();
+    sim.clearFaults();
+    const auto handled = [&] { return library.plugCalls().size(); };
+    const auto made = [&] { return qsizetype(sim.status().plugEvents - firstEvent); };
+    QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 30000);
+
+    // Then the last event, on its own.
+    if (sim.status().plugged == endPlugged)
+        endPlugged ? sim.unplug() : sim.plug();
+    endPlugged ? sim.plug() : sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 10000);
+
+    qInfo("%d events (%d failed opens injected), %d rounds of clicks, %d boxes (%d failed "
+          "opens, nested %d deep), %d reads shown",
+          int(made()), storm.failedOpensInjected(), tally.rounds, int(held.boxes.size()),
+          held.count(failedOpen), held.maxDepth, tally.reads);
+
+    // In the order made: a removal first, as the adapter was in when the storm began.
+    const QStringList calls = library.plugCalls();
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        QCOMPARE(calls[i], QString(i % 2 == 0 ? "Corvane_CloseDevice" : "Corvane_OpenDevice"));
 }
 
 RealBoxCloser::RealBoxCloser(const QString& heldText, std::function<bool(qint64)> closeHeld,

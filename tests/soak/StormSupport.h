@@ -8,6 +8,7 @@
 #include "MessageBoxGate.h"
 #include "Seed.h"
 #include "SimControl.h"
+#include "testing/RecordedLibrary.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -95,6 +96,22 @@ public:
 private:
     bool cancelNext_ = false;
 };
+
+// What a storm's test counted as it went, for the line printed at the end.
+struct StormTally {
+    int rounds = 0; // of clicks
+    int reads = 0;  // whose bytes were shown
+};
+
+// Ends a storm that began with the adapter plugged in: waits for its thread, then until
+// every plug event made since firstEvent is handled, one open or close each; then makes
+// one last event on its own, leaving the adapter plugged in or pulled out as endPlugged
+// says, and waits for that one too. Checks that the opens and closes came in the order
+// made, a close first, and prints what the storm did. A failed check ends the calling
+// test function: look at QTest::currentTestFailed() after the call.
+void drainAndCheck(PlugStorm& storm, const Testing::RecordedLibrary& library, uint64_t firstEvent,
+                   bool endPlugged, const HeldBoxes& held, const QString& failedOpen,
+                   StormTally tally);
 
 // Closes real message boxes from a timer, the innermost first, and records them: a box
 // saying heldText once closeHeld(ms it has been up) says so, any other as soon as it is

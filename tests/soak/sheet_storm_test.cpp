@@ -79,15 +79,6 @@ bool displayShows(bool open, int* buttonsSeen = nullptr) {
     return g_pSheet->windowTitle() == (open ? PluggedIn : PulledOut);
 }
 
-// The calls a plug event makes: an open for an attach, a close for a removal.
-std::vector<std::string> plugCalls(RecordedLibrary& library) {
-    std::vector<std::string> calls;
-    for (const std::string& op : library.calls().operations())
-        if (op == "Corvane_OpenDevice" || op == "Corvane_CloseDevice")
-            calls.push_back(op);
-    return calls;
-}
-
 void showTab(int index) {
     g_pSheet->GetTabControl()->setCurrentIndex(index);
 }
@@ -139,11 +130,11 @@ void SheetStormTest::storm() {
     if (QTest::currentTestFailed())
         return;
     // Shut-down after the storm: close and unregister, last of all.
-    const auto ops = library.calls().operations();
+    const auto ops = library.recorder.operations();
     QVERIFY(ops.size() >= 2);
     QCOMPARE(ops[ops.size() - 2], std::string("Corvane_CloseDevice"));
     QCOMPARE(ops.back(), std::string("Corvane_SetDeviceNotify"));
-    QCOMPARE(library.calls().calls().back().args, (std::vector<int64_t>{0}));
+    QCOMPARE(library.recorder.calls().back().args, (std::vector<int64_t>{0}));
 }
 
 void SheetStormTest::stormInside(bool endPlugged, RecordedLibrary& library) {
@@ -210,7 +201,7 @@ void SheetStormTest::stormInside(bool endPlugged, RecordedLibrary& library) {
     const auto click = [](CPropertyPage& page, int id) { item<QPushButton>(page, id)->click(); };
 
     const uint64_t firstEvent = SimControl().status().plugEvents;
-    library.calls().clear();
+    library.recorder.clear();
     Soak::PlugStorm storm(SimControl(),
                           {2500, std::chrono::milliseconds(20000), 40, uint32_t(rng())});
     storm.start();
@@ -298,31 +289,10 @@ void SheetStormTest::stormInside(bool endPlugged, RecordedLibrary& library) {
         }
         QCoreApplication::processEvents();
     }
-    storm.join();
-    QVERIFY2(storm.error().empty(), storm.error().c_str());
     QVERIFY(eeprShown && realBoxShown);
-
-    // Every event the storm made is handled, one library call each.
-    SimControl().clearFaults();
-    const auto handled = [&] { return plugCalls(library).size(); };
-    const auto made = [&] { return size_t(SimControl().status().plugEvents - firstEvent); };
-    QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 30000);
-
-    // Then the last event, on its own.
-    if (SimControl().status().plugged == endPlugged)
-        endPlugged ? SimControl().unplug() : SimControl().plug();
-    endPlugged ? SimControl().plug() : SimControl().unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 10000);
-
-    qInfo("%d events (%d failed opens injected), %d rounds of clicks, %d boxes (%d failed "
-          "opens, nested %d deep), %d reads shown",
-          int(made()), storm.failedOpensInjected(), rounds, int(held.boxes.size()),
-          held.count(FailedOpen), held.maxDepth, reads);
-
-    // In the order made: removal first, as the adapter was in at start-up.
-    const auto calls = plugCalls(library);
-    for (size_t i = 0; i < calls.size(); ++i)
-        QCOMPARE(calls[i], std::string(i % 2 == 0 ? "Corvane_CloseDevice" : "Corvane_OpenDevice"));
+    Soak::drainAndCheck(storm, library, firstEvent, endPlugged, held, FailedOpen, {rounds, reads});
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(bool(host()->m_bOpen), endPlugged);
     int buttons = 0;

@@ -41,15 +41,6 @@ const QStringList StormBoxes = {AddressPrompt,
                                 QStringLiteral("MEM地址方式读拔码开关状态失败！ "),
                                 QStringLiteral("设备未打开！")};
 
-// The calls a plug event makes: an open for an attach, a close for a removal.
-QStringList plugCalls(const RecordedLibrary& library) {
-    QStringList calls;
-    for (const QString& op : library.operations())
-        if (op == "Corvane_OpenDevice" || op == "Corvane_CloseDevice")
-            calls << op;
-    return calls;
-}
-
 // The twenty device controls are enabled, and the title says so, exactly when `open`.
 bool displayShows(const frmMain& form, bool open) {
     for (QWidget* control : form.deviceControls())
@@ -194,33 +185,14 @@ private slots:
             }
             QCoreApplication::processEvents();
         }
-        storm.join();
-        QVERIFY2(storm.error().empty(), storm.error().c_str());
         QVERIFY(realBoxShown);
-
-        // Every event the storm made is handled, one library call each.
-        sim().clearFaults();
-        const auto handled = [&] { return plugCalls(f.library).size(); };
-        const auto made = [&] { return qsizetype(sim().status().plugEvents - firstEvent); };
-        QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 30000);
-
-        // Then the last event, on its own.
+        // The switches the last open reads.
         const uint8_t switches = static_cast<uint8_t>(rng());
         sim().setSwitches(switches);
-        if (sim().status().plugged == endPlugged)
-            endPlugged ? sim().unplug() : sim().plug();
-        endPlugged ? sim().plug() : sim().unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(handled(), made(), 10000);
-
-        qInfo("%d events (%d failed opens injected), %d rounds of clicks, %d boxes (%d failed "
-              "opens, nested %d deep), %d reads shown",
-              int(made()), storm.failedOpensInjected(), rounds, int(held.boxes.size()),
-              held.count(FailedOpen), held.maxDepth, reads);
-
-        // In the order made: removal first, as the adapter was in at Load.
-        const QStringList calls = plugCalls(f.library);
-        for (qsizetype i = 0; i < calls.size(); ++i)
-            QCOMPARE(calls[i], QString(i % 2 == 0 ? "Corvane_CloseDevice" : "Corvane_OpenDevice"));
+        Soak::drainAndCheck(storm, f.library, firstEvent, endPlugged, held, FailedOpen,
+                            {rounds, reads});
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(Module1::DevOpened, endPlugged ? Module1::True : Module1::False);
         QCOMPARE(f.form.deviceControls().size(), 20);
@@ -288,7 +260,7 @@ private slots:
         sim().failNextOpen();
         sim().plug();
         QTRY_VERIFY_WITH_TIMEOUT(reopenedInside, 10000);
-        QTRY_COMPARE(plugCalls(library).size(), 4); // Load's open, then open, close, open
+        QTRY_COMPARE(library.plugCalls().size(), 4); // Load's open, then open, close, open
         QCOMPARE(boxes, 1);
         QCOMPARE(Module1::DevOpened, Module1::True);
         QVERIFY(displayShows(form, true));

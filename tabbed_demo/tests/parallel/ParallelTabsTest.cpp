@@ -71,7 +71,7 @@ class ParallelTabsTest : public QObject {
 
 private:
     std::unique_ptr<TabbedTest::RecordedLibrary> library_;
-    std::unique_ptr<TabbedTest::MessageBoxRecorder> boxRecorder_;
+    std::unique_ptr<TabbedTest::BoxRecorder> boxRecorder_;
     RecordingAdapter* recorder_ = nullptr;
     std::unique_ptr<QWidget> host_;
     EppTab* epp_ = nullptr;
@@ -175,7 +175,7 @@ private slots:
     void init() {
         library_ = std::make_unique<TabbedTest::RecordedLibrary>();
         recorder_ = &library_->recorder;
-        boxRecorder_ = std::make_unique<TabbedTest::MessageBoxRecorder>();
+        boxRecorder_ = std::make_unique<TabbedTest::BoxRecorder>();
         TabbedTest::sim().reset();
         QVERIFY(recorder_->Corvane_OpenDevice(0) != CORVANE_INVALID_HANDLE);
         Module1::DevOpened = Module1::True;
