@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::vector<fs::path> inputsIn(const fs::path& folder) {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<uint8_t> contents(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), {});
 }
 
 void replay(const std::vector<fs::path>& files) {
@@ -65,6 +71,44 @@ TEST(Replay, SeedCorpus) {
     const auto files = inputsIn(PARVEX_FUZZ_CORPUS);
     ASSERT_FALSE(files.empty()) << "no seed inputs in " << PARVEX_FUZZ_CORPUS;
     replay(files);
+}
+
+// Inputs near the seeds, the same in every run: each seed with a few bytes changed,
+// inserted, removed or repeated. The harness's own checks judge them, so every build
+// runs its rules over more than the seeds (the sanitizer build under ASan and UBSan).
+TEST(Replay, SeedVariants) {
+    const auto files = inputsIn(PARVEX_FUZZ_CORPUS);
+    ASSERT_FALSE(files.empty()) << "no seed inputs in " << PARVEX_FUZZ_CORPUS;
+    std::mt19937 rng(20261217);
+    const auto below = [&rng](size_t n) { return n == 0 ? 0 : size_t(rng() % n); };
+    for (int round = 0; round < 500; ++round) {
+        std::vector<uint8_t> data = contents(files[below(files.size())]);
+        for (int edits = 1 + int(below(4)); edits > 0; --edits) {
+            const size_t at = below(data.size() + 1);
+            switch (rng() % 4) {
+            case 0:
+                if (at < data.size())
+                    data[at] = static_cast<uint8_t>(rng());
+                break;
+            case 1:
+                data.insert(data.begin() + at, static_cast<uint8_t>(rng()));
+                break;
+            case 2:
+                if (at < data.size())
+                    data.erase(data.begin() + at);
+                break;
+            default: { // the start repeated, for long inputs
+                const std::vector<uint8_t> start(data.begin(), data.begin() + at);
+                data.insert(data.begin() + at, start.begin(), start.end());
+            }
+            }
+        }
+        try {
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+        } catch (const CheckFailure& failure) {
+            FAIL() << "round " << round << ", input " << hexDump(data) << ": " << failure.what();
+        }
+    }
 }
 
 // Kept inputs of failures once found; a target that never failed has none, and then
