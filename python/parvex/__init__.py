@@ -18,13 +18,13 @@ from __future__ import annotations
 import atexit as _atexit
 
 from . import _parvex, errors, image, sim
-from ._parvex import Adapter, Epp, I2c, Mem, library_path
+from ._parvex import Adapter, Eeprom, Epp, I2c, Mem, library_path
 from .errors import Error, Interrupted, LibraryNotFound, Nak, NotPlugged, VerifyError
 
 __version__: str = _parvex.__version__
 
 __all__ = [
-    "Adapter", "I2c", "Mem", "Epp", "library_path", "image", "sim",
+    "Adapter", "I2c", "Mem", "Epp", "Eeprom", "library_path", "image", "sim",
     "Error", "LibraryNotFound", "NotPlugged", "Nak", "VerifyError", "Interrupted",
     "__version__",
 ]

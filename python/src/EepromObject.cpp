@@ -8,6 +8,8 @@
 #include "Detect.h"
 #include "Errors.h"
 
+#include <pybind11/stl.h>
+
 #include <stdexcept>
 #include <utility>
 

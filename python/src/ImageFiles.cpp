@@ -7,6 +7,8 @@
 #include "Files.h"
 #include "Image.h"
 
+#include <pybind11/stl.h>
+
 #include <optional>
 #include <string>
 

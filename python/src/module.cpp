@@ -3,6 +3,8 @@
 // the package's face from it.
 #include "AdapterObject.h"
 #include "Bus.h"
+#include "EepromObject.h"
+#include "ImageFiles.h"
 #include "Library.h"
 #include "PlugEvents.h"
 
@@ -38,6 +40,8 @@ PYBIND11_MODULE(_parvex, m) {
     m.attr("__version__") = PARVEX_VERSION;
     parvex::py::bindBus(m);
     parvex::py::bindAdapter(m);
+    parvex::py::bindEeprom(m);
+    parvex::py::bindImageFiles(m);
     m.def("library_path", &parvex::py::libraryPath,
           "library_path() -> str\n\nThe file the adapter library was loaded from; "
           "'' when it cannot be loaded.");
