@@ -56,3 +56,12 @@ fi
 echo
 cmake --build "$build" --target parvex-cli corvanex-sim >/dev/null
 RUNS="$repetitions" bench/cli/read_speed.sh "$build"
+
+# The Python module: a whole 24C4096 read against the bus time, one i2c.transfer against
+# the library call alone.
+if cmake --build "$build" --target parvex_python >/dev/null 2>&1; then
+    echo
+    PYTHONPATH="$build/python" /usr/bin/python3 bench/python/parvex_bench.py "$repetitions"
+else
+    echo "Python figures skipped: the module is not built (pybind11-dev, python3-dev)"
+fi
