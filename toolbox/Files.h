@@ -69,6 +69,6 @@ void removeLiveTemporaries() noexcept;
 // For each signal not ignored at the moment: a handler that removes the live temporaries,
 // then ends the program by the same signal as it would have ended without the handler.
 // For programs; a library never calls this itself.
-void removeTemporariesOnSignals(std::initializer_list<int> signals);
+void removeTemporariesOnSignals(std::initializer_list<int> signalNumbers);
 
 } // namespace parvex::toolbox

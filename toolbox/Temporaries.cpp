@@ -63,8 +63,8 @@ void removeLiveTemporaries() noexcept {
             ::unlink(slot.name);
 }
 
-void removeTemporariesOnSignals(std::initializer_list<int> signals) {
-    for (int signal : signals) {
+void removeTemporariesOnSignals(std::initializer_list<int> signalNumbers) {
+    for (int signal : signalNumbers) {
         struct sigaction old {};
         if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
             continue; // nohup's SIGHUP stays ignored
