@@ -131,7 +131,13 @@ private slots:
     void label44WrapsInItsBox() {
         QLabel* label = tab->Label44;
         QCOMPARE(label->parentWidget(), tab->Frame11);
-        QCOMPARE(label->geometry(), FormLayout::twips(315, 4005, 2310, 450));
+        // The design's place and width; its height, or more where the installed fonts
+        // draw the two lines taller, still inside the frame.
+        const QRect design = FormLayout::twips(315, 4005, 2310, 450);
+        QCOMPARE(label->pos(), design.topLeft());
+        QCOMPARE(label->width(), design.width());
+        QVERIFY(label->height() >= design.height());
+        QVERIFY(tab->Frame11->rect().contains(label->geometry()));
         QVERIFY(label->wordWrap());
         QVERIFY(label->geometry().right() < tab->Frame14->geometry().left());
         const int lineHeight = label->fontMetrics().lineSpacing();
