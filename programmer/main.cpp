@@ -3,6 +3,7 @@
 #include "ApiAdapter.h"
 #include "DeviceConnection.h"
 #include "MainWindow.h"
+#include "ProgramOptions.h"
 #include "ProgrammerStartup.h"
 
 #include <QApplication>
@@ -11,7 +12,10 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Without a display to open a window on: one line that says so, not the toolkit's abort.
+    beginDisplayWatch(argc, argv, "parvex-programmer");
     QApplication app(argc, argv);
+    endDisplayWatch();
     ProgrammerStartup::identify(app);
     ProgrammerStartup::installTranslations(app);
 

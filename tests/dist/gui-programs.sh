@@ -6,10 +6,13 @@
 #     a display (1, with a message, when stdout cannot take it); any other argument is
 #     still ignored; the manual pages name the toolkit's options and parvex-cli(1);
 #   gui-programs.sh display SOURCE BINDIR: without a display, or with one that does not
-#     answer, each program prints one line saying so and how to use xvfb-run, and exits 1.
+#     answer, each program (parvex-programmer too) prints one line saying so and how to use xvfb-run, and exits 1.
 set -euo pipefail
 mode=$1 source=$2 bin=$3
 programs=(Parvex_Tabs Parvex)
+# parvex-programmer takes arguments of its own and answers --help once its toolkit is up,
+# but without a display it says so as the demos do.
+display_programs=("${programs[@]}" parvex-programmer)
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
@@ -86,7 +89,7 @@ display)
         fi
     done
     [ -n "$free_display" ] || { echo "FAIL: no free display number from :77 to :98" >&2; exit 1; }
-    for program in "${programs[@]}"; do
+    for program in "${display_programs[@]}"; do
         for how in unset "$free_display" "-display $free_display"; do
             case $how in
             unset) run nodisplay "$bin/$program" ;;
