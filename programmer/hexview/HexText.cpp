@@ -9,9 +9,7 @@
 
 namespace HexText {
 
-namespace {
-
-int hexValue(QChar c) {
+int digitValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
@@ -21,6 +19,8 @@ int hexValue(QChar c) {
         return u - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 bool isSeparator(QChar c) {
     const char16_t u = c.unicode();
@@ -90,12 +90,12 @@ std::optional<QByteArray> parseHex(const QString& text) {
             (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')))
             i += 2;
         qsizetype digits = 0;
-        while (i + digits < n && hexValue(text.at(i + digits)) >= 0)
+        while (i + digits < n && digitValue(text.at(i + digits)) >= 0)
             ++digits;
         if (digits == 0 || digits % 2 != 0)
             return std::nullopt;
         for (qsizetype d = 0; d < digits; d += 2)
-            out.append(char(hexValue(text.at(i + d)) << 4 | hexValue(text.at(i + d + 1))));
+            out.append(char(digitValue(text.at(i + d)) << 4 | digitValue(text.at(i + d + 1))));
         i += digits;
         if (i < n && !isSeparator(text.at(i)))
             return std::nullopt;

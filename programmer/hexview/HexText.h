@@ -10,6 +10,9 @@
 
 namespace HexText {
 
+// 0..15 for a hex digit in either case, -1 for anything else.
+int digitValue(QChar c);
+
 // "A1 B2 C3": upper-case pairs separated by single spaces.
 QString toHex(const QByteArray& bytes);
 

@@ -2,27 +2,14 @@
 // The hex view's keys and mouse: moving, selecting and typing over the bytes.
 #include "HexView.h"
 
+#include "HexText.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
-
-namespace {
-
-int hexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 qsizetype HexView::selectionStart() const {
     return m_selecting ? std::min(m_anchor, m_cursor) : m_cursor;
@@ -218,7 +205,7 @@ bool HexView::typeCharacter(const QString& text) {
     const quint8 old = m_doc->byteAt(m_cursor);
     quint8 byte;
     if (m_column == Column::Hex) {
-        const int value = hexDigitValue(ch);
+        const int value = HexText::digitValue(ch);
         if (value < 0)
             return false;
         byte = m_nibble == 0 ? quint8(value << 4 | (old & 0x0F)) : quint8((old & 0xF0) | value);
