@@ -121,6 +121,12 @@ check_start() {
 check_python() {
     local root=$1 site
     [ -f "$build/python/parvex/__init__.py" ] || return 0
+    # Debian's python3 cannot load a module built with the sanitizers (their runtime must
+    # come first in the process); the module is checked in the plain build.
+    if grep -q '^PARVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+        echo "the Python module is not imported: a sanitizer build"
+        return 0
+    fi
     case $prefix in
     /usr) site=$root/lib/python3/dist-packages ;;
     *) site=$(echo "$root"/lib/python3.*/dist-packages) ;;
