@@ -6,6 +6,7 @@
 #include "HexByte.h"
 #include "ImageFile.h"
 #include "SimControl.h"
+#include "StateStore.h"
 #include "StatusReport.h"
 #include "WireTrace.h"
 
@@ -25,7 +26,7 @@
 namespace corvanex::sim {
 
 const char controlCommandUsage[] =
-    R"(Usage: corvanex-sim [--state-dir DIR] COMMAND [ARGUMENTS]
+    R"(Usage: corvanex-sim [--state-dir DIR] [--device K] COMMAND [ARGUMENTS]
 
 Controls the simulated Corvane adapter that libCorvaneX.so stands in for. Every program
 using the library sees the changes at once; plug and unplug reach their notify routine.
@@ -71,18 +72,26 @@ Commands:
   trace show [N]          list the last N recorded transactions (default: all)
   trace vcd FILE          write the recorded I2C traffic to FILE as a Value Change Dump
                           of SCL and SDA for a logic analyser's I2C decoder
+  devices [N]             how many adapters are plugged into the PC, 1 ... 10H (default
+                          1); each has its own plug, chip, board, faults and trace. Those
+                          added come in plugged (an adapter added back keeps its chip),
+                          those taken away are pulled out; without N, the count
   reset                   start over: plugged in, an erased 24C02, switches FF, LEDs 00,
-                          EPP RAM zero, timing off, no faults
+                          EPP RAM zero, timing off, no faults; for device 0 also only
+                          one adapter
 
 Options:
   --state-dir DIR         use the state folder DIR; by default $CORVANEX_SIM_STATE_DIR,
                           else corvanex-sim in $XDG_RUNTIME_DIR, else in $XDG_STATE_HOME
                           or ~/.local/state, else /tmp/corvanex-sim-UID; the folder must
                           be yours and closed to other users (mode 0700)
+  -d, --device K          the adapter the command is for, 0 ... F (default 0, as
+                          parvex-cli --device)
   -h, --help              show this text
   --version               show the version
 
 Numbers in hex may end in H, as the programs write them (dump 10H 20H).
+The device index and the count of devices are hex as well.
 
 Exit status: 0 done, 1 the state folder could not be read or written, 2 bad arguments
 (nothing changed).
@@ -332,6 +341,21 @@ int run(const std::vector<std::string>& words, SimControl& control, std::ostream
         out << "No fault is pending.\n";
     } else if (command == "trace") {
         runTrace(words, control, out);
+    } else if (command == "devices") {
+        expectArguments(words, 0, 1);
+        if (words.size() > 1) {
+            const auto count = parseNumber(words[1], 16, maxDevices);
+            if (!count || *count == 0)
+                throw UsageError{"\"devices\" needs a count of adapters from 1 to " +
+                                 hexByte(maxDevices) + "H, not \"" + words[1] + "\"."};
+            control.setDeviceCount(static_cast<uint32_t>(*count));
+        }
+        const uint32_t count = control.deviceCount();
+        out << (count == 1 ? std::string("One simulated adapter is plugged in: device 0.\n")
+                           : std::to_string(count) +
+                                 " simulated adapters are plugged in: "
+                                 "devices 0 to " +
+                                 std::to_string(count - 1) + ".\n");
     } else if (command == "reset") {
         expectArguments(words, 0, 0);
         control.reset();
@@ -398,6 +422,7 @@ std::optional<uint32_t> parseMilliseconds(std::string_view text) {
 
 int runControlCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> stateDir;
+    uint32_t device = 0;
     std::vector<std::string> words;
     try {
         for (size_t i = 0; i < args.size(); ++i) {
@@ -422,6 +447,20 @@ int runControlCommand(const std::vector<std::string>& args, std::ostream& out, s
                 if (dir.empty())
                     throw UsageError{"--state-dir needs a folder."};
                 stateDir = dir;
+            } else if (a == "-d" || a == "--device" || a.rfind("--device=", 0) == 0) {
+                std::string index;
+                if (a.rfind("--device=", 0) == 0) {
+                    index = a.substr(std::strlen("--device="));
+                } else {
+                    if (i + 1 == args.size())
+                        throw UsageError{a + " needs a device index."};
+                    index = args[++i];
+                }
+                const auto k = parseNumber(index, 16, maxDevices - 1);
+                if (!k)
+                    throw UsageError{"The device index must be a hex number from 0 to " +
+                                     hexByte(maxDevices - 1) + "H, not \"" + index + "\"."};
+                device = static_cast<uint32_t>(*k);
             } else if (a.size() > 1 && a[0] == '-' && words.empty()) {
                 throw UsageError{"Unknown option \"" + a + "\"."};
             } else {
@@ -430,11 +469,14 @@ int runControlCommand(const std::vector<std::string>& args, std::ostream& out, s
         }
         if (words.empty())
             throw UsageError{"No command given."};
-        SimControl control(stateDir ? std::filesystem::path(*stateDir)
-                                    : SimControl::defaultStateDir());
+        SimControl control(
+            stateDir ? std::filesystem::path(*stateDir) : SimControl::defaultStateDir(), device);
         return run(words, control, out);
     } catch (const UsageError& e) {
         err << "corvanex-sim: " << e.message << " See \"corvanex-sim --help\".\n";
+        return 2;
+    } catch (const NoSuchDevice& e) {
+        err << "corvanex-sim: " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {
         err << "corvanex-sim: " << e.what() << '\n';

@@ -61,6 +61,10 @@ void printStatus(const SimStatus& s, const std::filesystem::path& stateDir, std:
     const ChipType& chip = chipType(s.chipType);
     out << "State folder:  " << stateDir.string() << '\n';
     out << "Adapter:       " << (s.plugged ? "plugged in" : "pulled out") << '\n';
+    out << "Devices:       " << s.deviceCount;
+    if (s.deviceCount > 1)
+        out << " (0 to " << s.deviceCount - 1 << "), this is device " << s.device;
+    out << '\n';
     out << "Chip:          " << chip.name << ", " << s.chipCapacity << " bytes, page "
         << chip.pageSize << " bytes (type " << s.chipType << ")\n";
     if (const std::string note = chipLayoutNote(s.chipType); !note.empty()) {
@@ -102,6 +106,8 @@ void printStatusJson(const SimStatus& s, const std::filesystem::path& stateDir, 
     const auto optional = [](const auto& value) { return value ? json(*value) : json(nullptr); };
     json j = {
         {"stateFolder", stateDir.string()},
+        {"device", s.device},
+        {"devices", s.deviceCount},
         {"plugged", s.plugged},
         {"plugEvents", s.plugEvents},
         {"chip",

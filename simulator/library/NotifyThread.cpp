@@ -139,8 +139,8 @@ void Notifier::retire(std::unique_ptr<Watch> watch) {
         watch->thread.join();
 }
 
-void Notifier::start(const std::filesystem::path& dir, uint64_t lastEvent, bool pluggedNow,
-                     CorvaneNotifyRoutine routine) {
+void Notifier::start(uint32_t device, const std::filesystem::path& dir, uint64_t lastEvent,
+                     bool pluggedNow, CorvaneNotifyRoutine routine) {
     auto watch = std::make_unique<Watch>();
     watch->dir = dir;
     watch->routine = routine;
@@ -149,23 +149,26 @@ void Notifier::start(const std::filesystem::path& dir, uint64_t lastEvent, bool 
     watch->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (watch->wakeFd < 0)
         throw SimError("Cannot start the simulated adapter's notify thread.");
-    stop();
+    stop(device);
     Watch* w = watch.get();
     watch->thread = std::thread([w] { w->run(); });
     std::unique_ptr<Watch> replaced;
     {
         std::lock_guard lock(mutex_);
-        replaced = std::exchange(current_, std::move(watch));
+        replaced = std::exchange(current_[device], std::move(watch));
     }
     retire(std::move(replaced)); // registered meanwhile on another thread
 }
 
-void Notifier::stop() {
+void Notifier::stop(uint32_t device) {
     std::unique_ptr<Watch> watch;
     std::unique_ptr<Watch> retired;
     {
         std::lock_guard lock(mutex_);
-        watch = std::move(current_);
+        if (const auto found = current_.find(device); found != current_.end()) {
+            watch = std::move(found->second);
+            current_.erase(found);
+        }
         if (retired_ && retired_->thread.get_id() != std::this_thread::get_id())
             retired = std::move(retired_);
     }
@@ -178,7 +181,16 @@ void Notifier::stop() {
 }
 
 void Notifier::shutDown() {
-    stop();
+    for (;;) {
+        uint32_t device;
+        {
+            std::lock_guard lock(mutex_);
+            if (current_.empty())
+                break;
+            device = current_.begin()->first;
+        }
+        stop(device);
+    }
     std::lock_guard lock(mutex_);
     // A thread that stopped itself and was never joined: leave it to the process's end.
     (void)retired_.release();

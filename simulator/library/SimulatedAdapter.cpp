@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The rules of the simulated adapter's operations.
 //
-// Every transfer, in this order: a device index other than 0 or a bad argument (a null
-// buffer with a length) fails with nothing done; the state folder is locked and read; a
-// transfer without an open connection in this process, or after the adapter was pulled
+// Every transfer, in this order: a device index this process has not opened (but 0) or
+// a bad argument (a null buffer with a length) fails with nothing done; the state folder is locked
+// and read; a transfer without an open connection in this process, or after the adapter was pulled
 // out since the open, fails; a pending "fail the next N transfers" takes one and fails;
 // then the transfer runs, the changed files are committed, the lock is released, and
 // only then, with wire timing on, the call sleeps for as long as the wire would take.
@@ -33,9 +33,11 @@
 namespace corvanex::sim {
 
 namespace {
-// Any value but -1 means open. There is one adapter and one connection per process, and
-// the other operations take the device index, so the handle is always 1.
-constexpr CorvaneHandle openHandle = 1;
+// Any value but -1 means open. There is one connection per adapter and process, and the
+// other operations take the device index, so the handle only says which adapter.
+CorvaneHandle openHandle(uint32_t devIndex) {
+    return static_cast<CorvaneHandle>(devIndex) + 1;
+}
 } // namespace
 
 SimulatedAdapter& SimulatedAdapter::instance() {
@@ -44,14 +46,38 @@ SimulatedAdapter& SimulatedAdapter::instance() {
     return *adapter;
 }
 
+// Adapter 0 always exists; another one while adapter 0's state counts it. A state folder
+// not made yet counts one adapter, and is not made for asking.
+std::optional<std::filesystem::path> SimulatedAdapter::existingDevice(uint32_t devIndex) {
+    const auto root = SimControl::defaultStateDir();
+    if (devIndex == 0)
+        return root;
+    if (devIndex >= maxDevices)
+        return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(root, ec)))
+        return std::nullopt;
+    StateFolder folder(root);
+    if (devIndex >= folder.readState().deviceCount)
+        return std::nullopt;
+    return deviceFolder(root, devIndex);
+}
+
+std::optional<std::filesystem::path> SimulatedAdapter::transferFolder(uint32_t devIndex) const {
+    if (devIndex != 0 && !connections_.contains(devIndex))
+        return std::nullopt;
+    return deviceFolder(SimControl::defaultStateDir(), devIndex);
+}
+
 CorvaneHandle SimulatedAdapter::open(uint32_t devIndex) {
-    if (devIndex != 0)
-        return CORVANE_INVALID_HANDLE;
     std::lock_guard guard(mutex_);
-    const auto dir = SimControl::defaultStateDir();
-    StateFolder folder(dir);
+    const auto dir = existingDevice(devIndex);
+    if (!dir)
+        return CORVANE_INVALID_HANDLE;
+    StateFolder folder(*dir);
     AdapterState state = folder.readState();
-    folder.readChip(chip_); // a missing or corrupt chip image fails the open, not a later read
+    // A missing or corrupt chip image fails the open, not a later read.
+    folder.readChip(chips_[devIndex]);
     if (!state.plugged)
         return CORVANE_INVALID_HANDLE;
     if (state.failNextOpen) {
@@ -59,40 +85,41 @@ CorvaneHandle SimulatedAdapter::open(uint32_t devIndex) {
         folder.writeState(state);
         return CORVANE_INVALID_HANDLE;
     }
-    connection_ = Connection{dir, state.plugEvents};
-    return openHandle;
+    connections_[devIndex] = Connection{*dir, state.plugEvents};
+    return openHandle(devIndex);
 }
 
 void SimulatedAdapter::close(uint32_t devIndex) {
-    if (devIndex != 0)
-        return;
     std::lock_guard guard(mutex_);
-    connection_.reset();
+    connections_.erase(devIndex);
 }
 
 bool SimulatedAdapter::setNotify(uint32_t devIndex, CorvaneNotifyRoutine routine) {
-    if (devIndex != 0)
-        return false;
     if (!routine) {
-        Notifier::instance().stop();
-        return true;
+        // Stopped whatever the count says now: the adapter may have been taken away
+        // since the routine was registered.
+        Notifier::instance().stop(devIndex);
+        return devIndex == 0 || existingDevice(devIndex).has_value();
     }
-    const auto dir = SimControl::defaultStateDir();
+    const auto dir = existingDevice(devIndex);
+    if (!dir)
+        return false;
     AdapterState state;
     {
-        StateFolder folder(dir);
+        StateFolder folder(*dir);
         state = folder.readState();
     }
-    Notifier::instance().start(dir, state.plugEvents, state.plugged, routine);
+    Notifier::instance().start(devIndex, *dir, state.plugEvents, state.plugged, routine);
     return true;
 }
 
 // Only this process's connection to the adapter as it is still plugged in carries a
 // transfer; an injected failure is used up by the transfer it fails.
-bool SimulatedAdapter::admitTransfer(StateFolder& folder, const std::filesystem::path& dir,
-                                     AdapterState& state) {
-    if (!connection_ || connection_->dir != dir || !state.plugged ||
-        state.plugEvents != connection_->plugEvents)
+bool SimulatedAdapter::admitTransfer(uint32_t devIndex, StateFolder& folder,
+                                     const std::filesystem::path& dir, AdapterState& state) {
+    const auto connection = connections_.find(devIndex);
+    if (connection == connections_.end() || connection->second.dir != dir || !state.plugged ||
+        state.plugEvents != connection->second.plugEvents)
         return false;
     if (state.failTransfers > 0) {
         --state.failTransfers;
@@ -147,27 +174,28 @@ void keepTrace(StateFolder& folder, WireRecorder& recorder) {
 } // namespace
 
 template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body&& body) {
-    if (devIndex != 0)
-        return false;
     std::chrono::nanoseconds wireTime{0};
     bool ok = false;
     {
         std::lock_guard guard(mutex_);
-        const auto dir = SimControl::defaultStateDir();
-        StateFolder folder(dir);
-        AdapterState state = folder.readState();
-        if (!admitTransfer(folder, dir, state))
+        const auto dir = transferFolder(devIndex);
+        if (!dir)
             return false;
-        folder.readChip(chip_);
+        StateFolder folder(*dir);
+        AdapterState state = folder.readState();
+        if (!admitTransfer(devIndex, folder, *dir, state))
+            return false;
+        ChipImage& image = chips_[devIndex];
+        folder.readChip(image);
         const int64_t monotonicStart = clockNs(CLOCK_MONOTONIC);
         // The chip as it was left: its counter and its write cycle, unless it lost power
         // (a removal) or another chip was fitted since.
         std::optional<VolatileChipState> kept = folder.readVolatile();
-        if (kept && (kept->plugEvents != state.plugEvents || kept->chipType != chip_.type))
+        if (kept && (kept->plugEvents != state.plugEvents || kept->chipType != image.type))
             kept.reset();
         // The bytes stand for the file again only once they are back unchanged.
-        std::optional<ChipSource> source = std::exchange(chip_.source, std::nullopt);
-        EepromChip chip(chip_.type, std::move(chip_.bytes));
+        std::optional<ChipSource> source = std::exchange(image.source, std::nullopt);
+        EepromChip chip(image.type, std::move(image.bytes));
         const uint32_t clockHz = state.i2cClockHz;
         const std::chrono::nanoseconds writeCycle =
             clockHz ? std::chrono::microseconds(state.writeCycleUs) : std::chrono::nanoseconds{0};
@@ -189,7 +217,7 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
         // A host waits for a write cycle twice as long as it should last, at least 1 ms.
         ok = body(bus,
                   std::max<std::chrono::nanoseconds>(2 * writeCycle, std::chrono::milliseconds(1)));
-        chip_.bytes = chip.takeMemory();
+        image.bytes = chip.takeMemory();
         if (faults.nakByte != state.nakByte) {
             state.nakByte = faults.nakByte;
             folder.writeState(state);
@@ -201,15 +229,15 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
         int64_t busOrigin = monotonicStart;
         int64_t committed = kept ? kept->committedNs : 0;
         if (chip.modified()) {
-            folder.writeChip(chip_);
+            folder.writeChip(image);
             busOrigin = committed = clockNs(CLOCK_MONOTONIC);
         } else {
-            chip_.source = std::move(source);
+            image.source = std::move(source);
         }
         const auto busy = chip.busyUntil();
         // A counter that cannot be saved (a read-only folder, a full disk) is lost, as on
         // a power loss; the transfer itself succeeded.
-        folder.writeVolatile({state.plugEvents, chip_.type, chip.addressCounter(),
+        folder.writeVolatile({state.plugEvents, image.type, chip.addressCounter(),
                               busy.count() > 0 ? busOrigin + busy.count() : 0, committed});
         if (recorder)
             keepTrace(folder, *recorder);
@@ -269,15 +297,18 @@ bool SimulatedAdapter::parallel(uint32_t devIndex, ParallelCycle cycle, bool wri
         return false;
     const uint32_t asked = *length;
     *length = 0; // nothing transferred, unless the transfer below takes place
-    if (devIndex != 0 || (asked > 0 && !buffer))
+    if (asked > 0 && !buffer)
         return false;
     std::lock_guard guard(mutex_);
-    const auto dir = SimControl::defaultStateDir();
-    StateFolder folder(dir);
+    const auto dir = transferFolder(devIndex);
+    if (!dir)
+        return false;
+    StateFolder folder(*dir);
     const AdapterState before = folder.readState();
     AdapterState state = before;
-    folder.readChip(chip_); // a damaged chip image fails every call, as it fails the open
-    if (!admitTransfer(folder, dir, state))
+    // A damaged chip image fails every call, as it fails the open.
+    folder.readChip(chips_[devIndex]);
+    if (!admitTransfer(devIndex, folder, *dir, state))
         return false;
     uint32_t count = asked;
     if (state.shortCount) {

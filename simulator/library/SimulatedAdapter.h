@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The simulated adapter as one process sees it: its connection (open or not), the rules
-// every transfer follows (device 0 only, open, still plugged in, fault injections) and
-// the dispatch of each transfer to the I2C bus or the evaluation board. Errors of the
-// state folder come out as SimError; the exported C operations catch them.
+// The simulated adapters as one process sees them: a connection to each (open or not),
+// the rules every transfer follows (an adapter that exists, open, still plugged in, fault
+// injections) and the dispatch of each transfer to the I2C bus or the evaluation board. Errors of
+// the state folder come out as SimError; the exported C operations catch them.
 #pragma once
 
 #include "CorvaneX.h"
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -48,15 +49,22 @@ private:
         uint64_t plugEvents = 0;
     };
 
+    // The folder of adapter `devIndex` when it exists (the count of adapters includes it).
+    static std::optional<std::filesystem::path> existingDevice(uint32_t devIndex);
+    // The folder of a transfer on `devIndex`; nothing for another adapter than 0 that this
+    // process has not opened, whose folder a failing call must not make.
+    std::optional<std::filesystem::path> transferFolder(uint32_t devIndex) const;
     // Whether a transfer may take place; uses up a pending injected failure.
-    bool admitTransfer(StateFolder& folder, const std::filesystem::path& dir, AdapterState& state);
+    bool admitTransfer(uint32_t devIndex, StateFolder& folder, const std::filesystem::path& dir,
+                       AdapterState& state);
     template <class Body> bool i2cTransfer(uint32_t devIndex, Body&& body);
     bool parallel(uint32_t devIndex, ParallelCycle cycle, bool write, uint8_t* buffer,
                   uint32_t* length);
 
     std::mutex mutex_;
-    std::optional<Connection> connection_;
-    ChipImage chip_; // the chip image as last read, kept while the file does not change
+    std::map<uint32_t, Connection> connections_;
+    // Each adapter's chip image as last read, kept while the file does not change.
+    std::map<uint32_t, ChipImage> chips_;
 };
 
 } // namespace corvanex::sim

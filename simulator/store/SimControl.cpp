@@ -6,6 +6,7 @@
 #include "ChipTypes.h"
 #include "StateStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -36,39 +37,106 @@ std::filesystem::path SimControl::defaultStateDir() {
     return "/tmp/corvanex-sim-" + std::to_string(::geteuid());
 }
 
-SimControl::SimControl(std::filesystem::path stateDir) : dir_(folderName(stateDir)) {}
+SimControl::SimControl(std::filesystem::path stateDir, uint32_t device)
+    : root_(folderName(stateDir)), dir_(deviceFolder(root_, device)), device_(device) {}
+
+uint32_t SimControl::requireDevice() const {
+    if (device_ >= maxDevices)
+        throw NoSuchDevice("There is no device " + std::to_string(device_) +
+                           ": the simulated adapters are numbered 0 to " +
+                           std::to_string(maxDevices - 1) + ".");
+    const uint32_t count = deviceCount();
+    if (device_ >= count)
+        throw NoSuchDevice("There is no device " + std::to_string(device_) + ": " +
+                           (count == 1 ? std::string("only device 0 is")
+                                       : "devices 0 to " + std::to_string(count - 1) + " are") +
+                           " plugged into the PC (see \"corvanex-sim devices\").");
+    return count;
+}
+
+// Adapter 0's folder is the state folder itself, so its count needs no second look.
+StateFolder SimControl::open() const {
+    if (device_ != 0)
+        requireDevice();
+    return StateFolder(dir_);
+}
 
 namespace {
 
 // Every change needs a sound folder, chip image included: a damaged folder is only ever
 // started over by reset().
-template <class Change> void changeState(const std::filesystem::path& dir, Change&& change) {
-    StateFolder folder(dir);
+template <class Change> void changeState(const StateFolder& folder, Change&& change) {
     AdapterState state = folder.readState();
     folder.readChip();
     change(state);
     folder.writeState(state);
 }
 
-void setPlugged(const std::filesystem::path& dir, bool plugged) {
-    StateFolder folder(dir);
+// False when the adapter was plugged in (or out) already: that makes no event.
+bool setPlugged(const StateFolder& folder, bool plugged) {
     AdapterState state = folder.readState();
     folder.readChip();
     if (state.plugged == plugged)
-        return; // an adapter already in (or out) makes no event
+        return false;
     state.plugged = plugged;
     ++state.plugEvents;
     folder.writeState(state);
+    return true;
 }
 
 } // namespace
 
+uint32_t SimControl::deviceCount() const {
+    StateFolder root(root_);
+    return root.readState().deviceCount;
+}
+
+// Each adapter is plugged in or out under its own lock, taken inside adapter 0's, before
+// the count changes: a process killed on the way leaves adapters pulled out that are
+// still counted, or plugged in that are not yet, never a counted adapter that is gone.
+void SimControl::setDeviceCount(uint32_t count) {
+    if (count < 1 || count > maxDevices)
+        throw SimError("The count of adapters must be from 1 to " + std::to_string(maxDevices) +
+                       ".");
+    StateFolder root(root_);
+    AdapterState state = root.readState();
+    root.readChip();
+    for (uint32_t k = count; k < state.deviceCount; ++k)
+        setPlugged(StateFolder(deviceFolder(root_, k)), false);
+    for (uint32_t k = state.deviceCount; k < count; ++k)
+        setPlugged(StateFolder(deviceFolder(root_, k)), true);
+    if (state.deviceCount == count)
+        return;
+    state.deviceCount = count;
+    root.writeState(state);
+}
+
 void SimControl::reset() {
+    if (device_ != 0) {
+        requireDevice();
+        StateFolder(dir_).reset();
+        return;
+    }
     StateFolder folder(dir_);
+    uint32_t count = 1;
+    try {
+        count = folder.readState().deviceCount;
+    } catch (const SimError&) {
+        // Unreadable: no count to go by; the adapters' own folders stay as they are.
+    }
+    // The others are pulled out, as setDeviceCount(1) would; one that cannot be is
+    // damaged and fails every call anyway.
+    for (uint32_t k = 1; k < count; ++k) {
+        try {
+            setPlugged(StateFolder(deviceFolder(dir_, k)), false);
+        } catch (const SimError&) {
+        }
+    }
     folder.reset();
 }
 
 SimStatus SimControl::status() const {
+    const uint32_t count = device_ == 0 ? 0 : requireDevice();
     StateFolder folder(dir_);
     const AdapterState state = folder.readState();
     const ChipImage chip = folder.readChip();
@@ -89,6 +157,8 @@ SimStatus SimControl::status() const {
     status.nakAddress = state.nakAddress;
     status.nakByte = state.nakByte;
     status.trace = state.trace;
+    status.device = device_;
+    status.deviceCount = device_ == 0 ? state.deviceCount : count;
     try {
         status.traced = static_cast<uint32_t>(folder.readTrace().transactions.size());
     } catch (const SimError&) {
@@ -98,16 +168,16 @@ SimStatus SimControl::status() const {
 }
 
 void SimControl::plug() {
-    setPlugged(dir_, true);
+    setPlugged(open(), true);
 }
 void SimControl::unplug() {
-    setPlugged(dir_, false);
+    setPlugged(open(), false);
 }
 
 void SimControl::setChipType(int type) {
     if (!isChipType(type))
         throw SimError("The chip type must be a number from 0 to 12 (24C01 to 24C4096).");
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     folder.readState(); // refuses a damaged folder rather than fitting a chip into it
     folder.readChip();
     folder.writeChip(erasedChip(type));
@@ -115,37 +185,37 @@ void SimControl::setChipType(int type) {
 }
 
 void SimControl::setSwitches(uint8_t switches) {
-    changeState(dir_, [&](AdapterState& s) { s.board.switches = switches; });
+    changeState(open(), [&](AdapterState& s) { s.board.switches = switches; });
 }
 
 void SimControl::setTiming(uint32_t i2cClockHz) {
     if (i2cClockHz != 0 && (i2cClockHz < 1000 || i2cClockHz > 5000000))
         throw SimError("The I2C clock must be 0 (timing off) or from 1 kHz to 5 MHz.");
-    changeState(dir_, [&](AdapterState& s) { s.i2cClockHz = i2cClockHz; });
+    changeState(open(), [&](AdapterState& s) { s.i2cClockHz = i2cClockHz; });
 }
 
 void SimControl::setWriteCycleTime(uint32_t microseconds) {
     if (microseconds > maxWriteCycleUs)
         throw SimError("The write cycle time must be from 0 to 100 ms.");
-    changeState(dir_, [&](AdapterState& s) { s.writeCycleUs = microseconds; });
+    changeState(open(), [&](AdapterState& s) { s.writeCycleUs = microseconds; });
 }
 
 void SimControl::setWriteProtect(bool on) {
-    changeState(dir_, [&](AdapterState& s) { s.writeProtect = on; });
+    changeState(open(), [&](AdapterState& s) { s.writeProtect = on; });
 }
 
 void SimControl::setNakAddress(std::optional<uint8_t> address7) {
     if (address7 && *address7 > 0x7F)
         throw SimError("The device address must be a 7-bit address, 00 to 7F.");
-    changeState(dir_, [&](AdapterState& s) { s.nakAddress = address7; });
+    changeState(open(), [&](AdapterState& s) { s.nakAddress = address7; });
 }
 
 void SimControl::setNakByte(uint32_t n) {
-    changeState(dir_, [&](AdapterState& s) { s.nakByte = n; });
+    changeState(open(), [&](AdapterState& s) { s.nakByte = n; });
 }
 
 void SimControl::setTrace(bool on) {
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     AdapterState state = folder.readState();
     folder.readChip();
     if (on)
@@ -155,25 +225,25 @@ void SimControl::setTrace(bool on) {
 }
 
 WireTrace SimControl::readTrace() const {
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     folder.readState();
     return folder.readTrace();
 }
 
 void SimControl::failNextTransfers(uint32_t count) {
-    changeState(dir_, [&](AdapterState& s) { s.failTransfers = count; });
+    changeState(open(), [&](AdapterState& s) { s.failTransfers = count; });
 }
 
 void SimControl::failNextOpen() {
-    changeState(dir_, [&](AdapterState& s) { s.failNextOpen = true; });
+    changeState(open(), [&](AdapterState& s) { s.failNextOpen = true; });
 }
 
 void SimControl::shortenNextCount(uint32_t count) {
-    changeState(dir_, [&](AdapterState& s) { s.shortCount = count; });
+    changeState(open(), [&](AdapterState& s) { s.shortCount = count; });
 }
 
 void SimControl::clearFaults() {
-    changeState(dir_, [&](AdapterState& s) {
+    changeState(open(), [&](AdapterState& s) {
         s.failTransfers = 0;
         s.failNextOpen = false;
         s.shortCount.reset();
@@ -183,13 +253,13 @@ void SimControl::clearFaults() {
 }
 
 std::vector<uint8_t> SimControl::readChip() const {
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     folder.readState();
     return folder.readChip().bytes;
 }
 
 void SimControl::writeChip(const std::vector<uint8_t>& image) {
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     folder.readState();
     ChipImage chip = folder.readChip();
     if (image.size() != chip.bytes.size())
@@ -201,7 +271,7 @@ void SimControl::writeChip(const std::vector<uint8_t>& image) {
 }
 
 std::vector<uint8_t> SimControl::readEppRam() const {
-    StateFolder folder(dir_);
+    StateFolder folder = open();
     folder.readChip();
     const auto ram = folder.readState().board.eppRam;
     return {ram.begin(), ram.end()};

@@ -33,13 +33,25 @@ struct SimStatus {
     uint32_t nakByte = 0;               // the byte of the next write to refuse; 0: none
     bool trace = false;                 // the wire trace records
     uint32_t traced = 0;                // transactions in the trace's ring
+    uint32_t device = 0;                // the adapter's index
+    uint32_t deviceCount = 1;           // adapters 0 ... deviceCount - 1 exist
+};
+
+// A device index at or past the count of adapters: nothing was read or changed.
+class NoSuchDevice : public SimError {
+public:
+    using SimError::SimError;
 };
 
 struct WireTrace;
+class StateFolder;
 
 // Every call locks the folder and reads it afresh; every call but reset() needs a sound
 // folder (both files present and verifying) and throws SimError otherwise. A folder that
 // does not exist yet is made with the default state on first use.
+//
+// One object stands for one adapter of the folder: adapter 0 by default, another only
+// while the count of adapters includes it (NoSuchDevice otherwise).
 class SimControl {
 public:
     // The folder named by $CORVANEX_SIM_STATE_DIR, else corvanex-sim under
@@ -47,13 +59,24 @@ public:
     // absolute), else /tmp/corvanex-sim-<uid>.
     static std::filesystem::path defaultStateDir();
 
-    explicit SimControl(std::filesystem::path stateDir = defaultStateDir());
+    explicit SimControl(std::filesystem::path stateDir = defaultStateDir(), uint32_t device = 0);
 
+    // The adapter's own folder: the state folder for adapter 0, a folder in it for others.
     const std::filesystem::path& stateDir() const { return dir_; }
+    uint32_t device() const { return device_; }
+
+    // How many adapters are plugged into the PC, each with its own plug, chip, board and
+    // faults; 1 to maxDevices. Adapters added come in plugged (an attach event; one that
+    // was there before keeps its chip), adapters taken away are pulled out first (a
+    // removal event), so running programs see them come and go. Whichever adapter this
+    // object stands for, the count is the folder's.
+    uint32_t deviceCount() const;
+    void setDeviceCount(uint32_t count);
 
     // A fresh state: plugged in, a 24C02 erased to FFH, switches FFH, LEDs 00H,
     // EPP RAM zero, timing off, no faults. Creates the folder if needed. Also starts over
     // from a damaged folder. An adapter that was pulled out comes back as an attach event.
+    // Adapter 0's also takes the other adapters away (the count back to 1).
     void reset();
 
     SimStatus status() const;
@@ -97,7 +120,13 @@ public:
     std::vector<uint8_t> readEppRam() const;           // 256 bytes
 
 private:
+    StateFolder open() const;
+    // Throws NoSuchDevice unless the count includes this adapter; the count.
+    uint32_t requireDevice() const;
+
+    std::filesystem::path root_;
     std::filesystem::path dir_;
+    uint32_t device_ = 0;
 };
 
 } // namespace corvanex::sim

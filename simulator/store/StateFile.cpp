@@ -90,6 +90,8 @@ std::vector<uint8_t> formatState(const AdapterState& s) {
         out << "nak-byte " << s.nakByte << '\n';
     if (s.trace)
         out << "trace 1\n";
+    if (s.deviceCount != 1)
+        out << "devices " << s.deviceCount << '\n';
     std::string text = out.str();
     text += "crc32 " + hex(crc32(text.data(), text.size()), 8) + '\n';
     return {text.begin(), text.end()};
@@ -146,6 +148,11 @@ AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path)
         s.nakByte = p.number<uint32_t>("nak-byte", UINT32_MAX);
     if (p.next("trace"))
         s.trace = p.number<int>("trace", 1) == 1;
+    if (p.next("devices")) {
+        s.deviceCount = p.number<uint32_t>("devices", maxDevices);
+        if (s.deviceCount == 0)
+            p.corrupt("the value of \"devices\" is not valid");
+    }
     p.line(); // the checksum, verified above
     if (!p.atEnd())
         p.corrupt("it goes on after its checksum");

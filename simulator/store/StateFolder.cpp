@@ -24,6 +24,11 @@ constexpr char folderWhat[] = "The simulated adapter's state folder";
 
 } // namespace
 
+fs::path deviceFolder(const fs::path& root, uint32_t device) {
+    const fs::path dir = folderName(root);
+    return device == 0 ? dir : dir / ("device" + std::to_string(device));
+}
+
 fs::path folderName(const fs::path& dir) {
     std::string name = dir.native();
     while (name.size() > 1 && name.back() == '/')

@@ -10,6 +10,11 @@
 // wire trace live beside them in files of their own. The folder must be the caller's
 // own and closed to other users; its files are opened without following links and only
 // when regular (SafeFiles.h).
+//
+// Several adapters: the folder is adapter 0's, and adapter k (k >= 1) keeps the same files
+// in a folder of its own inside it, "device<k>" (deviceFolder()), with its own lock.
+// Adapter 0's state counts the adapters; a process that needs both locks takes adapter
+// 0's first.
 #pragma once
 
 #include "EvalBoard.h"
@@ -26,6 +31,10 @@
 namespace corvanex::sim {
 
 inline constexpr uint32_t maxWriteCycleUs = 100000; // tWR: 100 ms at most
+inline constexpr uint32_t maxDevices = 16;          // adapters 0 ... 15
+
+// The state folder of adapter `device` below the folder `root`, adapter 0's.
+std::filesystem::path deviceFolder(const std::filesystem::path& root, uint32_t device);
 
 struct AdapterState {
     bool plugged = true;
@@ -44,6 +53,8 @@ struct AdapterState {
     std::optional<uint8_t> nakAddress; // 7-bit
     uint32_t nakByte = 0;
     bool trace = false;
+    // How many adapters there are; only adapter 0's state says, the others keep 1.
+    uint32_t deviceCount = 1;
 
     bool pluggedAfter(uint64_t event) const { return plugged != (((plugEvents - event) & 1) != 0); }
     bool operator==(const AdapterState&) const = default;

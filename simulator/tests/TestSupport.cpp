@@ -4,6 +4,7 @@
 
 #include "CorvaneX.h"
 #include "SimControl.h"
+#include "StateStore.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,8 +30,10 @@ void StateDirTest::SetUp() {
 }
 
 void StateDirTest::TearDown() {
-    Corvane_SetDeviceNotify(0, nullptr, nullptr);
-    Corvane_CloseDevice(0);
+    for (uint32_t device = 0; device < maxDevices; ++device) {
+        Corvane_SetDeviceNotify(device, nullptr, nullptr);
+        Corvane_CloseDevice(device);
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }

@@ -18,7 +18,7 @@
 namespace corvanex::sim::testing {
 
 // Points CORVANEX_SIM_STATE_DIR at a new temporary folder and starts it over; at the
-// end unregisters any notify routine, closes the adapter and removes the folder.
+// end unregisters any notify routine, closes every adapter and removes the folder.
 class StateDirTest : public ::testing::Test {
 protected:
     void SetUp() override;

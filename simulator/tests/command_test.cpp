@@ -27,7 +27,8 @@ protected:
 TEST_F(Command, HelpNamesEveryCommand) {
     const CommandResult help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: corvanex-sim [--state-dir DIR] COMMAND", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: corvanex-sim [--state-dir DIR] [--device K] COMMAND", 0), 0u)
+        << help.out;
     for (const char* word : {"status",           "plug",
                              "unplug",           "chip TYPE",
                              "switches HEX",     "dump [START [LENGTH]]",
@@ -40,7 +41,8 @@ TEST_F(Command, HelpNamesEveryCommand) {
                              "nak ADDRESS|off",  "nak-byte N|off",
                              "trace on|off",     "trace show [N]",
                              "trace vcd FILE",   "--version",
-                             "end in H",         "no standard 24C4096 exists"})
+                             "end in H",         "no standard 24C4096 exists",
+                             "devices [N]",      "-d, --device K"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
