@@ -138,6 +138,39 @@ TEST_F(Features, ScanRangeAndAnotherAdapter) {
               "parvex-cli: scan: the adapter (device 1) could not be opened; is it plugged in?\n");
 }
 
+// A second simulated adapter with a chip of its own: --device 1 reads and writes that
+// chip alone, and adapter 0's chip stays as it was.
+TEST_F(Features, DeviceOneIsAnAdapterOfItsOwn) {
+    const auto chip0 = fitChip(CORVANE_24C02, 7);
+    ASSERT_EQ(runSim({"devices", "2"}).status, 0);
+    ASSERT_EQ(runSim({"--device", "1", "chip", "24C64"}).status, 0);
+    const corvanex::sim::SimControl device1(stateDir_, 1);
+    const auto image = randomBytes(8192, 8);
+    writeBytes(file("image.bin"), image);
+
+    const ProgramResult written =
+        runCli({"--device", "1", "write", "-c", "24C64", file("image.bin").string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(device1.readChip(), image);
+    EXPECT_EQ(sim().readChip(), chip0);
+    const ProgramResult found = runCli({"--device", "1", "--json", "detect"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(json::parse(found.out)["type"], "24C64");
+    const ProgramResult read =
+        runCli({"--device", "1", "read", "-c", "24C64", "-n", "4", "-f", "bin"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, std::string(image.begin(), image.begin() + 4));
+    EXPECT_EQ(runCli({"read", "-c", "24C64", "-n", "4"}).status, 1) << "adapter 0 has a 24C02";
+
+    ASSERT_EQ(runSim({"-d", "1", "unplug"}).status, 0);
+    const ProgramResult gone = runCli({"--device", "1", "scan"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err,
+              "parvex-cli: scan: the adapter (device 1) could not be opened; is it plugged in?\n");
+    EXPECT_EQ(runCli({"scan", "50", "50"}).status, 0) << "adapter 0 is still there";
+    EXPECT_EQ(sim().readChip(), chip0);
+}
+
 TEST_F(Features, GetAndSetTakeTheChipsAddressWidth) {
     const auto chip = fitChip(CORVANE_24C32, 14);
     ASSERT_EQ(runCli({"set", "50", "123", "A5", "-c", "24C32"}).status, 0);

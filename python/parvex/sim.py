@@ -13,6 +13,8 @@ included, see each change at once.
     sim.load(bytes(range(256)) * 128)
     sim.nak_address(0x50)          # the chip does not answer
     sim.clear_faults()
+    sim.devices(2)                 # a second adapter for parvex.Adapter(1) ...
+    sim.Simulator(device=1).fit("24C02")   # ... with a chip of its own
 
 The command is looked for in $CORVANEX_SIM, beside the loaded adapter library, in the
 bin folder of the prefix the library is installed under, and on PATH.
@@ -41,7 +43,7 @@ from .errors import Error
 __all__ = ["Simulator", "find_command", "status", "plug", "unplug", "fit", "load", "save",
            "reset", "switches", "timing", "write_cycle", "write_protect", "fail_transfers",
            "fail_open", "short_count", "nak_address", "nak_byte", "clear_faults", "trace",
-           "trace_show", "trace_vcd", "eeprom_types", "TraceEntry"]
+           "trace_show", "trace_vcd", "devices", "eeprom_types", "TraceEntry"]
 
 # The chips the simulator can fit, by their type numbers 0 ... 12.
 eeprom_types = ("24C01", "24C02", "24C04", "24C08", "24C16", "24C32", "24C64", "24C128",
@@ -119,12 +121,20 @@ class Simulator:
     """The simulated adapter of one state folder.
 
     Simulator() follows $CORVANEX_SIM_STATE_DIR (or the default folder) as it is at each
-    call, as the library does; Simulator(state_dir) keeps to that folder."""
+    call, as the library does; Simulator(state_dir) keeps to that folder. ``device``
+    is the adapter's index, as parvex.Adapter(index) takes it: 0, or another one the
+    count of adapters includes (devices())."""
 
     def __init__(self, state_dir: str | os.PathLike[str] | None = None,
-                 command: str | None = None):
+                 command: str | None = None, device: int = 0):
         self.state_dir = Path(state_dir) if state_dir is not None else None
         self._command = command
+        _number(device, "the device index")
+        self.device = device
+
+    def adapter(self, device: int) -> Simulator:
+        """The Simulator of adapter ``device`` in the same state folder."""
+        return Simulator(self.state_dir, self._command, device)
 
     def run(self, *words: str) -> str:
         """Runs ``corvanex-sim WORDS...`` on this folder and returns what it printed."""
@@ -132,6 +142,8 @@ class Simulator:
         argv = [command]
         if self.state_dir is not None:
             argv += ["--state-dir", str(self.state_dir)]
+        if self.device:
+            argv += ["--device", f"{self.device:X}H"]
         argv += list(words)
         done = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
                               text=True, check=False)
@@ -145,8 +157,20 @@ class Simulator:
         return json.loads(self.run("status", "--json"))
 
     def reset(self) -> None:
-        """Starts over: plugged in, an erased 24C02, no faults, timing off."""
+        """Starts over: plugged in, an erased 24C02, no faults, timing off; adapter 0's
+        reset also takes the other adapters away."""
         self.run("reset")
+
+    def devices(self, count: int | None = None) -> int:
+        """How many adapters are plugged into the PC (1 ... 16); with ``count``, sets it
+        first. Adapters added come in plugged, those taken away are pulled out."""
+        if count is not None:
+            if isinstance(count, bool) or not isinstance(count, int):
+                raise TypeError(f"the count must be an int, not {type(count).__name__}")
+            if not 1 <= count <= 16:
+                raise ValueError("the count of adapters is 1 ... 16")
+            self.run("devices", f"{count:X}H")
+        return int(self.status()["devices"])
 
     def plug(self) -> None:
         """Plugs the adapter in; programs get an attach event."""
@@ -275,3 +299,4 @@ clear_faults = _default.clear_faults
 trace = _default.trace
 trace_show = _default.trace_show
 trace_vcd = _default.trace_vcd
+devices = _default.devices

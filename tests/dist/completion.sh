@@ -25,7 +25,11 @@ expect() { expect_completion _corvanex_sim corvanex-sim "$@"; }
 
 expect "corvanex-sim pl" "plug"
 expect "corvanex-sim fail-" "fail-open fail-transfers"
-expect "corvanex-sim --" "--help --state-dir --version"
+expect "corvanex-sim --" "--device --help --state-dir --version"
+expect "corvanex-sim --device " ""
+expect "corvanex-sim -d 1 un" "unplug"
+expect "corvanex-sim --state-dir $tmp/state --device 1 chip 24C1" "24C1024 24C128 24C16"
+expect "corvanex-sim de" "devices"
 expect "corvanex-sim --state-dir $tmp/sta" "$tmp/state"
 expect "corvanex-sim --state-dir $tmp/state un" "unplug"
 expect "corvanex-sim chip 24C0" "24C01 24C02 24C04 24C08"
