@@ -4,6 +4,7 @@
 
 #include "ChipTypes.h"
 #include "Detect.h"
+#include "EepromError.h"
 #include "Listing.h"
 #include "Numbers.h"
 
@@ -39,7 +40,7 @@ struct CellAddress {
     std::vector<uint8_t> bytes;
 };
 
-CellAddress cellAddress(const Request& r) {
+CellAddress cellAddress(const Request& r, int addressBytes) {
     CellAddress a{r.device, {}};
     uint32_t cell = r.cell;
     if (r.getSetType >= 0) {
@@ -47,15 +48,44 @@ CellAddress cellAddress(const Request& r) {
         a.device = static_cast<uint8_t>(r.device | (cell >> (8 * chip.addressBytes)));
         cell &= (1u << (8 * chip.addressBytes)) - 1;
     }
-    if (r.addressBytes == 2)
+    if (addressBytes == 2)
         a.bytes.push_back(static_cast<uint8_t>(cell >> 8));
     a.bytes.push_back(static_cast<uint8_t>(cell));
     return a;
 }
 
+// Without -a or -c, the chip's own width, told by reading only. A one-byte framing on a
+// two-byte chip reads from wherever its counter stands and turns a set's data byte into
+// an address byte; a two-byte framing on a one-byte chip writes the low address byte as
+// data. So nothing is sent in either framing until reading has told which it is.
+int widthOfChip(const Request& r, Adapter& adapter, Console& c) {
+    eeprom::Progress progress;
+    progress.cancelled = c.stopRequested;
+    eeprom::AddressWidth w;
+    try {
+        w = eeprom::findAddressWidth(adapter, r.adapterIndex, r.device,
+                                     static_cast<uint8_t>(r.cell), progress);
+    } catch (const eeprom::EepromError& e) {
+        if (e.cause() != eeprom::Cause::NoDevice)
+            throw;
+        throw Failure{exitFailed,
+                      std::string(r.command == Command::Get ? "reading" : "writing") + " cell " +
+                          hexAddress(r.cell) + " of device " + hexAddress(r.device) +
+                          " failed: nothing acknowledges " + hexAddress(r.device) + " (NAK)",
+                      {{"cause", eeprom::causeName(e.cause())}}};
+    }
+    if (w.addressBytes == 0)
+        throw Failure{exitUsage,
+                      "the chip at " + hexAddress(r.device) +
+                          " reads one value throughout, which hides whether it takes one cell "
+                          "address byte or two; give -a 1 or -a 2, or -c TYPE"};
+    return w.addressBytes;
+}
+
 json runGetSet(const Request& r, Adapter& adapter, Console& c) {
     const bool get = r.command == Command::Get;
-    const CellAddress a = cellAddress(r);
+    const int addressBytes = r.addressBytes ? r.addressBytes : widthOfChip(r, adapter, c);
+    const CellAddress a = cellAddress(r, addressBytes);
     const auto device8 = static_cast<uint8_t>(a.device << 1);
     std::vector<uint8_t> address{device8};
     for (uint8_t b : a.bytes) // not insert(): g++ 12 warns of a copy it does not make
@@ -83,25 +113,25 @@ json runGetSet(const Request& r, Adapter& adapter, Console& c) {
             throw Failure{exitFailed,
                           "writing " + where + " failed (no acknowledge, or the adapter failed)"};
         // Read back once the write cycle is over: a chip that took the bytes as something
-        // else (a second address byte) acknowledges all the same and keeps nothing.
+        // else (a second address byte, with -a 1 given on a two-byte chip) acknowledges
+        // all the same and keeps nothing.
         uint8_t back = r.value;
         if (r.verifyAfterWrite && !readBack(back))
             throw Failure{exitFailed, "reading back " + where + " after the write failed"};
         if (back != r.value)
-            throw Failure{exitFailed,
-                          where + " reads back as " + hexByte(back) + "H, not " + hexByte(r.value) +
-                              "H" +
-                              (r.widthGiven || r.getSetType >= 0
-                                   ? ": is the chip write-protected?"
-                                   : ": does the chip take two address bytes (-a 2, or -c TYPE)? "
-                                     "is it write-protected?")};
+            throw Failure{exitFailed, where + " reads back as " + hexByte(back) + "H, not " +
+                                          hexByte(r.value) + "H" +
+                                          (r.widthGiven && r.getSetType < 0
+                                               ? ": is -a right for the chip? is it "
+                                                 "write-protected?"
+                                               : ": is the chip write-protected?")};
     }
     if (get && !r.json)
         c.out << hexByte(value) << '\n';
     return {{"command", get ? "get" : "set"},
             {"device", a.device},
             {"cell", r.cell},
-            {"addressBytes", r.addressBytes},
+            {"addressBytes", addressBytes},
             {"value", value}};
 }
 

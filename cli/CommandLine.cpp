@@ -128,7 +128,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         sub->add_option("DEVICE", device, "7-bit device address")->required();
         sub->add_option("CELL", cell, "cell address")->required();
         sub->add_option("-c,--chip", type, "chip type: its address width and block bits");
-        sub->add_option("-a,--address-bytes", width, "cell address bytes, 1 (default) or 2");
+        sub->add_option("-a,--address-bytes", width,
+                        "cell address bytes, 1 or 2 (default: told by reading the chip; an "
+                        "erased chip cannot tell it)");
     }
     set->add_option("BYTE", value, "the byte")->required();
     set->add_flag("--no-verify", noVerify, "do not read the byte back");

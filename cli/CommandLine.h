@@ -64,7 +64,7 @@ struct Request {
     // get, set, leds, switches
     uint8_t device = 0;   // 7-bit
     uint32_t cell = 0;    // below the chip's size with -c (block bits go to the device)
-    int addressBytes = 1; // of the cell address
+    int addressBytes = 0; // of the cell address; 0: found from the chip by reading
     bool widthGiven = false;
     int getSetType = -1; // -c of get and set, -1 when not given
     uint8_t value = 0;

@@ -31,15 +31,20 @@ namespace {
 
 constexpr uint8_t base = 0x50;
 
-// What two equal windows prove: nothing when they hold one value throughout, little when
-// they hold few.
+// What two equal windows prove: nothing when they hold one value or a short pattern
+// throughout, little when they hold few values.
 enum class Evidence { None, Weak, Strong };
 
 Evidence evidenceOf(const std::vector<uint8_t>& window) {
+    // A window that repeats itself every few bytes may be a fill pattern (erase --fill
+    // DEADBEEF): it reads the same at every place a multiple of its period away, wrap or
+    // no wrap, so two equal windows prove nothing.
+    for (size_t period = 1; period <= window.size() / 2; ++period)
+        if (std::equal(window.begin() + static_cast<std::ptrdiff_t>(period), window.end(),
+                       window.begin()))
+            return Evidence::None;
     const std::set<uint8_t> values(window.begin(), window.end());
-    return values.size() <= 1  ? Evidence::None
-           : values.size() < 4 ? Evidence::Weak
-                               : Evidence::Strong;
+    return values.size() < 4 ? Evidence::Weak : Evidence::Strong;
 }
 
 std::string names(const std::vector<const ChipType*>& types) {
@@ -115,34 +120,15 @@ void Detector::blockBits() {
 }
 
 void Detector::addressWidth() {
-    // A one-byte chip reads from the cell it is given, every time; a two-byte chip sees
-    // only the high byte of an address before the repeated start and reads on from its
-    // counter.
-    Evidence seen = Evidence::None;
-    for (uint8_t cell : {0x00, 0x40, 0x80, 0xC0}) {
-        const auto first = bus_.read1(base, cell, 32);
-        const auto second = bus_.read1(base, cell, 32);
-        if (first != second) {
-            d_.addressBytes = 2;
-            narrow([](const ChipType& t) { return t.addressBytes == 2; });
-            note("two reads from cell " + hexAddress(cell) +
-                 " with one address byte gave different bytes: the chip takes two address "
-                 "bytes (its counter ran on)");
-            return;
-        }
-        seen = std::max(seen, evidenceOf(first));
-        if (seen == Evidence::Strong)
-            break;
-    }
-    if (seen == Evidence::None) {
-        note("every read gave one byte value throughout: the contents hide whether the chip "
-             "takes one address byte or two");
+    // Four windows spread over the first block are enough here: the sizes are told from
+    // other places again, and a chip that stays unknown is refused or probed.
+    const AddressWidth w = detail::readAddressWidth(bus_, base, 0, 4, 0x40);
+    note(w.reason);
+    if (w.addressBytes == 0)
         return;
-    }
-    weak_ = weak_ || seen == Evidence::Weak;
-    d_.addressBytes = 1;
-    narrow([](const ChipType& t) { return t.addressBytes == 1; });
-    note("reads from one cell gave the same bytes each time: the chip takes one address byte");
+    weak_ = weak_ || w.weak;
+    d_.addressBytes = w.addressBytes;
+    narrow([&](const ChipType& t) { return t.addressBytes == w.addressBytes; });
 }
 
 void Detector::sizeOneByte() {
@@ -158,7 +144,8 @@ void Detector::sizeOneByte() {
     }
     const Evidence e = evidenceOf(low);
     if (e == Evidence::None) {
-        note("cells 80H-FFH hold the same single value as 00H-7FH: 128 or 256 bytes");
+        note("cells 80H-FFH hold the same bytes as 00H-7FH, one value or a short repeating "
+             "pattern: 128 or 256 bytes");
         return;
     }
     weak_ = weak_ || e == Evidence::Weak;
@@ -198,8 +185,8 @@ void Detector::sizeTwoBytes() {
         }
     }
     if (e == Evidence::None && d_.candidates.size() > 1)
-        note("the reads gave one byte value throughout: the contents hide where the "
-             "addresses wrap");
+        note("the reads gave one byte value or a short repeating pattern throughout: the "
+             "contents hide where the addresses wrap");
 }
 
 uint8_t Detector::differentFrom(uint8_t a, uint8_t b) const {

@@ -51,6 +51,21 @@ struct Detection {
 Detection detect(Adapter& adapter, uint32_t device, const DetectOptions& options = {},
                  const Progress& progress = {});
 
+// How many cell address bytes a chip takes, as far as reading can tell.
+struct AddressWidth {
+    int addressBytes = 0; // 1 or 2; 0 when the contents (one value throughout) hide it
+    bool weak = false;    // 1 from windows of fewer than four values
+    std::string reason;   // how it was found, a sentence
+    uint64_t busBytes = 0;
+};
+
+// Finds the address width of the chip at `device7` on adapter `device` (open) by reading
+// only, from `cell` on: reads with one address byte repeat on a one-byte chip and run on
+// from the counter on a two-byte chip. Throws EepromError (phase Detect): NoDevice when
+// nothing acknowledges `device7`, Unplugged, LibraryError, Cancelled.
+AddressWidth findAddressWidth(Adapter& adapter, uint32_t device, uint8_t device7, uint8_t cell = 0,
+                              const Progress& progress = {});
+
 // The 7-bit addresses from `first` to `last` that acknowledge a write of their address
 // alone (no data: nothing changes on an EEPROM). Throws EepromError(Unplugged) when the
 // adapter fails rather than the devices.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Adapter.h"
+#include "Detect.h"
 #include "Progress.h"
 
 #include <cstdint>
@@ -39,5 +40,11 @@ private:
     const Progress& progress_;
     uint64_t bytes_ = 0;
 };
+
+// The reads of findAddressWidth on a bus of the caller's, so that the detection counts them:
+// pairs of reads at `windows` cells `stride` apart from `cell`, until a pair differs or
+// holds four values or more.
+AddressWidth readAddressWidth(DetectBus& bus, uint8_t device7, uint8_t cell, int windows,
+                              uint8_t stride);
 
 } // namespace parvex::eeprom::detail

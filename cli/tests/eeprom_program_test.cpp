@@ -279,6 +279,7 @@ TEST_F(EepromCommands, IntelHexRoundTripsThroughTheChip) {
 }
 
 TEST_F(EepromCommands, ASetIsFollowedByAGetWhileTheWriteCycleRuns) {
+    fitChip(CORVANE_24C02, 9); // contents that show the address width
     sim().setTiming(400000);
     ASSERT_EQ(runCli({"set", "50H", "7", "0A5H"}).status, 0);
     const ProgramResult get = runCli({"get", "50H", "7"});

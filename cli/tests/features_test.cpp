@@ -177,12 +177,12 @@ TEST_F(Features, GetAndSetTakeTheChipsAddressWidth) {
     EXPECT_EQ(sim().readChip()[0x123], 0xA5);
     const ProgramResult get = runCli({"get", "50", "123", "-a", "2"});
     EXPECT_EQ(get.out, "A5\n");
-    // One address byte on a chip that takes two: nothing is written, and it is said.
+    // -a 1 given on a chip that takes two: the byte becomes an address byte, nothing is
+    // written, and the read-back says so.
     const auto before = sim().readChip();
-    const ProgramResult wrong = runCli({"set", "50", "10", "5A"});
+    const ProgramResult wrong = runCli({"set", "50", "10", "5A", "-a", "1"});
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_NE(wrong.err.find("does the chip take two address bytes (-a 2, or -c TYPE)?"),
-              std::string::npos)
+    EXPECT_NE(wrong.err.find("is -a right for the chip? is it write-protected?"), std::string::npos)
         << wrong.err;
     EXPECT_EQ(sim().readChip(), before);
     const ProgramResult refused = runCli({"set", "50", "10", "5A", "-c", "24C32", "-a", "1"});

@@ -70,7 +70,7 @@ TEST_F(CommandLines, PrintWhatTheyShould) {
         {{"read", "-c", "24C03"}, 2, ""},
         {{"--json", "get", "0x51", "0"},
          1,
-         R"j({"command":"get","error":"reading cell 00H of device 51H failed (no acknowledge, or the adapter failed)","status":1})j"
+         R"j({"cause":"no-device","command":"get","error":"reading cell 00H of device 51H failed: nothing acknowledges 51H (NAK)","status":1})j"
          "\n"},
     };
     for (const Row& row : rows) {

@@ -5,6 +5,8 @@
 #include "EepromError.h"
 #include "SimulatedChip.h"
 
+#include <array>
+
 namespace parvex::eeprom::testing {
 namespace {
 
@@ -79,6 +81,57 @@ TEST_F(Detection, FewValuesMakeItProbableAndAProbeMakesItCertain) {
     EXPECT_EQ(p.type->name, "24C64");
     EXPECT_EQ(p.certainty, Certainty::Certain);
     EXPECT_EQ(sim().readChip(), contents);
+}
+
+// Contents that repeat every few bytes, as erase --fill leaves them, look the same at
+// every boundary; they must not pass for a wrap, nor for a one-byte chip.
+TEST_F(Detection, AFillPatternIsNoProofOfAWrapOrAWidth) {
+    for (const char* name : {"24C02", "24C64", "24C512"}) {
+        SCOPED_TRACE(name);
+        const ChipType& type = *findChipType(name);
+        fit(type);
+        std::vector<uint8_t> contents(type.capacity);
+        for (size_t i = 0; i < contents.size(); ++i)
+            contents[i] = std::array<uint8_t, 4>{0xDE, 0xAD, 0xBE, 0xEF}[i % 4];
+        sim().writeChip(contents);
+        const eeprom::Detection d = detect(*adapter_, 0);
+        EXPECT_EQ(d.addressBytes, type.addressBytes);
+        EXPECT_EQ(d.certainty, Certainty::Unknown);
+        const auto left = names(d.candidates);
+        EXPECT_NE(std::find(left.begin(), left.end(), type.name), left.end());
+        EXPECT_EQ(sim().readChip(), contents);
+    }
+}
+
+// The width alone, at any device address and from any cell: what get and set use.
+TEST_F(Detection, TheAddressWidthIsReadFromTheCellAskedWithoutWriting) {
+    struct Row {
+        const char* type;
+        unsigned seed; // 0: erased
+        uint8_t device7, cell;
+        int addressBytes;
+    } rows[] = {
+        {"24C01", 1, 0x50, 0x10, 1}, {"24C02", 2, 0x50, 0xF0, 1},  {"24C16", 3, 0x57, 0x80, 1},
+        {"24C32", 4, 0x50, 0x10, 2}, {"24C512", 5, 0x50, 0x00, 2}, {"24C1024", 6, 0x51, 0x00, 2},
+        {"24C02", 0, 0x50, 0x10, 0}, {"24C256", 0, 0x50, 0x10, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " seed " + std::to_string(row.seed));
+        const auto contents = fit(*findChipType(row.type), row.seed);
+        const AddressWidth w = findAddressWidth(*adapter_, 0, row.device7, row.cell);
+        EXPECT_EQ(w.addressBytes, row.addressBytes) << w.reason;
+        EXPECT_FALSE(w.reason.empty());
+        EXPECT_GT(w.busBytes, 0u);
+        EXPECT_EQ(sim().readChip(), contents);
+    }
+    fit(*findChipType("24C02"), 7);
+    try {
+        findAddressWidth(*adapter_, 0, 0x48, 0);
+        ADD_FAILURE() << "a width at an address nothing answers";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(e.cause(), Cause::NoDevice);
+        EXPECT_NE(std::string(e.what()).find("48H"), std::string::npos);
+    }
 }
 
 TEST_F(Detection, AWriteProtectedBlankChipStaysUnknownAndUnchanged) {
