@@ -9,7 +9,7 @@ set(PARVEX_FUZZ_TARGETS
     sheet_hex_char_to_nibble sheet_hex_str_to_bytes sheet_hex_str_to_uint
     sheet_format_hex_bytes
     sim_eeprom_chip sim_state_file sim_trace_file
-    cli_intel_hex cli_numbers)
+    cli_intel_hex cli_srecord cli_numbers)
 
 # The functions under test, each group built once for all its targets and named
 # <prefix>_tabs, <prefix>_sheet, <prefix>_sim, <prefix>_cli, with <prefix>_support for the
