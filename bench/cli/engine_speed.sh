@@ -9,36 +9,12 @@
 set -euo pipefail
 build="${1:-build}"
 runs="${RUNS:-3}"
-bin="$build/bin"
-for program in parvex-cli corvanex-sim libCorvaneX.so; do
-    [ -e "$bin/$program" ] || { echo "$bin/$program is missing: build it first" >&2; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export CORVANEX_SIM_STATE_DIR="$work/state"
-sim() { "$bin/corvanex-sim" "$@" >/dev/null; }
-cli() { "$bin/parvex-cli" "$@"; }
-sim reset
-sim timing 400k
+source "$(dirname "$0")/common.sh"
 sim twr 5
 
-# Median wall time in seconds of RUNS runs of "$@".
-median() {
-    local times=() i start end
-    for ((i = 0; i < runs; i++)); do
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 / 1e6 }
-        END { printf "%.3f", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
-
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "Detection, random contents, without --probe-write (limit 50 ms of bus time)"
-printf '%-8s %9s %10s %10s\n' chip "bus bytes" "bus time" "wall"
+printf '%-8s %9s %10s %10s %6s\n' chip "bus bytes" "bus time" "wall" load
 for chip in 24C01:128 24C02:256 24C04:512 24C08:1024 24C16:2048 24C32:4096 24C64:8192 \
     24C128:16384 24C256:32768 24C512:65536 24C1024:131072 24C2048:262144 24C4096:524288; do
     IFS=: read -r name size <<<"$chip"
@@ -46,26 +22,28 @@ for chip in 24C01:128 24C02:256 24C04:512 24C08:1024 24C16:2048 24C32:4096 24C64
     head -c "$size" /dev/urandom >"$work/random.bin"
     cli --quiet write -c "$name" --force --no-verify "$work/random.bin"
     bytes=$(cli --json detect | sed 's/.*"busBytes":\([0-9]*\).*/\1/')
-    wall=$(median cli detect)
-    awk -v c="$name" -v b="$bytes" -v w="$wall" 'BEGIN {
-        printf "%-8s %9d %8.1fms %8.1fms\n", c, b, b * 9 / 400, w * 1000 }'
+    read -r _ wall load <<<"$(timed cli detect)"
+    awk -v c="$name" -v b="$bytes" -v w="$wall" -v load="$load" 'BEGIN {
+        printf "%-8s %9d %8.1fms %8.1fms %6s\n", c, b, b * 9 / 400, w * 1000, load }'
 done
 
 echo
 echo "Whole-chip writes, verified, against pages x tWR + wire (write, then the read back)"
-printf '%-8s %8s %10s %10s %8s\n' chip pages yardstick median ratio
+printf '%-8s %8s %10s %10s %10s %8s %8s %6s\n' chip pages yardstick fastest median ratio \
+    "(median)" load
 for chip in 24C512:65536:128 24C4096:524288:256; do
     IFS=: read -r name size page <<<"$chip"
     sim chip "$name"
     head -c "$size" /dev/urandom >"$work/image.bin"
-    wall=$(median cli --quiet write -c "$name" "$work/image.bin")
+    read -r fastest wall load <<<"$(timed cli --quiet write -c "$name" "$work/image.bin")"
     # Each page: start, device address, two address bytes, the page, stop; then the read
     # back in chunks of a sixteenth of the chip (at most 16 KiB) with 39 clocks each.
-    awk -v c="$name" -v s="$size" -v p="$page" -v w="$wall" 'BEGIN {
+    awk -v c="$name" -v s="$size" -v p="$page" -v f="$fastest" -v w="$wall" -v load="$load" 'BEGIN {
         pages = s / p; chunks = s / 16 > 16384 ? s / 16384 : 16
         wire = (pages * (p + 3) * 9 + pages * 2 + s * 9 + chunks * 39) / 400000
         yard = pages * 0.005 + wire
-        printf "%-8s %8d %9.3fs %9.3fs %8.3f\n", c, pages, yard, w, w / yard }'
+        printf "%-8s %8d %9.3fs %9.3fs %9.3fs %8.3f %8.3f %6s\n", c, pages, yard, f, w, f / yard,
+            w / yard, load }'
 done
 
 echo
@@ -78,10 +56,10 @@ changed() {
     cli --quiet set 50 8000 00 -c 24C512 --no-verify
     cli --quiet write -c 24C512 --changed-only --no-verify "$work/image.bin"
 }
-wall=$(median changed)
-single=$(median cli --quiet set 50 8000 00 -c 24C512 --no-verify)
-awk -v w="$wall" -v s="$single" 'BEGIN {
+read -r _ wall load <<<"$(timed changed)"
+read -r _ single _ <<<"$(timed cli --quiet set 50 8000 00 -c 24C512 --no-verify)"
+awk -v w="$wall" -v s="$single" -v load="$load" 'BEGIN {
     read = (65536 * 9 + 16 * 39) / 400000; page = 0.005 + (128 + 3) * 9 / 400000
     yard = read + page
-    printf "one page + one read: %.3fs; changed-only write %.3fs (less the set before it, %.3fs): %.3fs, ratio %.3f\n",
-        yard, w, s, w - s, (w - s) / yard }'
+    printf "one page + one read: %.3fs; changed-only write %.3fs (less the set before it, %.3fs): %.3fs, ratio %.3f, load %s\n",
+        yard, w, s, w - s, (w - s) / yard, load }'

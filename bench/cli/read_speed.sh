@@ -8,35 +8,17 @@
 set -euo pipefail
 build="${1:-build}"
 runs="${RUNS:-5}"
-bin="$build/bin"
-for program in parvex-cli corvanex-sim libCorvaneX.so; do
-    [ -e "$bin/$program" ] || { echo "$bin/$program is missing: build it first" >&2; exit 1; }
-done
+source "$(dirname "$0")/common.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export CORVANEX_SIM_STATE_DIR="$work/state"
-"$bin/corvanex-sim" reset >/dev/null
-"$bin/corvanex-sim" timing 400k
-
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %9s %10s %10s %10s %8s %8s %6s\n' chip bytes "bus time" fastest median ratio "(median)" limit
+printf '%-8s %9s %10s %10s %10s %8s %8s %6s %6s\n' chip bytes "bus time" fastest median ratio \
+    "(median)" limit load
 for chip in 24C512:65536:1.05 24C4096:524288:1.02; do
     IFS=: read -r name size limit <<<"$chip"
-    "$bin/corvanex-sim" chip "$name" >/dev/null
-    times=()
-    for ((i = 0; i < runs; i++)); do
-        start=$(date +%s%N)
-        "$bin/parvex-cli" --quiet read -c "$name" -o "$work/chip.bin"
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v name="$name" -v size="$size" -v limit="$limit" '
-        { t[NR] = $1 / 1e6 }
-        END {
-            bus = size * 9 / 400000
-            median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-            printf "%-8s %9d %9.3fs %9.3fs %9.3fs %8.3f %8.3f %6.2f\n", name, size, bus, t[1],
-                median, t[1] / bus, median / bus, limit
-        }'
+    sim chip "$name"
+    read -r fastest median load <<<"$(timed cli --quiet read -c "$name" -o "$work/chip.bin")"
+    awk -v name="$name" -v size="$size" -v limit="$limit" -v f="$fastest" -v m="$median" \
+        -v load="$load" 'BEGIN {
+        bus = size * 9 / 400000
+        printf "%-8s %9d %9.3fs %9.3fs %9.3fs %8.3f %8.3f %6.2f %6s\n", name, size, bus, f, m,
+            f / bus, m / bus, limit, load }'
 done

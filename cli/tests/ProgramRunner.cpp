@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Child processes with their output in files, and the per-test state folder.
+// Child processes with their output in files.
 #include "ProgramRunner.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,35 +116,6 @@ void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 void writeText(const fs::path& path, const std::string& text) {
     writeBytes(path, {text.begin(), text.end()});
-}
-
-std::vector<uint8_t> randomBytes(size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::vector<uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(generator());
-    return bytes;
-}
-
-void CliTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "parvex-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    filesDir_ = pattern;
-    stateDir_ = filesDir_ / "state";
-    ::setenv("CORVANEX_SIM_STATE_DIR", stateDir_.c_str(), 1);
-    sim().reset();
-}
-
-void CliTest::TearDown() {
-    std::error_code ec;
-    fs::remove_all(filesDir_, ec);
-}
-
-std::vector<uint8_t> CliTest::fitChip(int type, unsigned seed) {
-    sim().setChipType(type);
-    const auto bytes = randomBytes(sim().status().chipCapacity, seed);
-    sim().writeChip(bytes);
-    return bytes;
 }
 
 } // namespace parvex::cli::testing

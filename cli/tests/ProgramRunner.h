@@ -2,9 +2,7 @@
 // Running parvex-cli and corvanex-sim as a user would, in a state folder of the test's own.
 #pragma once
 
-#include "SimControl.h"
-
-#include <gtest/gtest.h>
+#include "SimulatedAdapterTest.h"
 
 #include <filesystem>
 #include <string>
@@ -46,22 +44,13 @@ RunningProgram startCli(const std::vector<std::string>& args, const std::filesys
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::filesystem::path& path, const std::string& text);
-// Different bytes for every seed.
-std::vector<uint8_t> randomBytes(size_t size, unsigned seed);
+using eeprom::testing::randomBytes;
 
 // A fresh simulated adapter (plugged in, an erased 24C02) in a new state folder, named to
 // the programs through CORVANEX_SIM_STATE_DIR; files of the test go in the same folder.
-class CliTest : public ::testing::Test {
+class CliTest : public eeprom::testing::SimulatedAdapterTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    corvanex::sim::SimControl sim() const { return corvanex::sim::SimControl(stateDir_); }
-    std::filesystem::path file(const std::string& name) const { return filesDir_ / name; }
-    // Fits a chip of the type and fills it with bytes of the seed; returns them.
-    std::vector<uint8_t> fitChip(int type, unsigned seed);
-
-    std::filesystem::path stateDir_;
-    std::filesystem::path filesDir_;
+    std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 };
 
 } // namespace parvex::cli::testing

@@ -175,7 +175,7 @@ TEST_F(EepromCommands, RefusalsLeaveTheChipAndTheFilesAlone) {
         {{"write", "-c", "24C02", "-s", "1O", file("16.bin")}, "START \"1O\" is not a number"},
         {{"write", "-c", "24C02", file("empty.bin")}, "empty.bin holds no data"},
         {{"write", "-c", "24C02", file("missing.bin")}, "cannot open"},
-        {{"write", "-c", "24C02", filesDir_.string()}, "is a directory"},
+        {{"write", "-c", "24C02", dir_.string()}, "is a directory"},
         {{"write", "-c", "24C02", file("far.hex")}, "far.hex holds data up to 0100H, past the end"},
         {{"write", "-c", "24C02", file("bad.hex")}, "bad.hex: line 2: checksum FDH is wrong"},
         {{"write", "-c", "24C02", file("open.hex")},
@@ -197,7 +197,7 @@ TEST_F(EepromCommands, RefusalsLeaveTheChipAndTheFilesAlone) {
     }
     EXPECT_EQ(readBytes(file("victim")), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_TRUE(fs::is_symlink(file("link.bin")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(filesDir_), fs::directory_iterator()), 9)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 9)
         << "no temporary left behind";
 }
 
@@ -236,11 +236,11 @@ TEST_F(EepromCommands, CtrlCStopsAReadBetweenChunks) {
     fitChip(CORVANE_24C512, 1);
     sim().setTiming(100000); // 5.9 s of wire time for the whole chip
     const fs::path out = file("chip.bin");
-    RunningProgram running = startCli({"read", "-c", "24C512", "-o", out.string()}, filesDir_);
+    RunningProgram running = startCli({"read", "-c", "24C512", "-o", out.string()}, dir_);
     // The output's temporary appears after the Ctrl+C handler is in place and before the
     // first chunk; then the read is under way.
     const auto temporaryExists = [&] {
-        for (const auto& entry : fs::directory_iterator(filesDir_))
+        for (const auto& entry : fs::directory_iterator(dir_))
             if (entry.path().filename().string().rfind("chip.bin.", 0) == 0)
                 return true;
         return false;

@@ -52,7 +52,7 @@ TEST_F(Pipes, DashIsStdinAndStdout) {
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(std::vector<uint8_t>(read.out.begin(), read.out.end()), chip);
     EXPECT_FALSE(fs::exists("-"));
-    EXPECT_FALSE(fs::exists(filesDir_ / "-"));
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
 
     const auto data = randomBytes(512, 77);
     writeBytes(file("data.bin"), data);
@@ -104,7 +104,7 @@ TEST_F(Pipes, NoSignalLeavesATemporaryBehind) {
     sim().setTiming(100000); // 5.9 s of wire time for the whole chip
     const fs::path out = file("chip.bin");
     const auto temporaryExists = [&] {
-        for (const auto& entry : fs::directory_iterator(filesDir_))
+        for (const auto& entry : fs::directory_iterator(dir_))
             if (entry.path().filename().string().rfind("chip.bin.", 0) == 0)
                 return true;
         return false;
@@ -119,7 +119,7 @@ TEST_F(Pipes, NoSignalLeavesATemporaryBehind) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RunningProgram running =
-            startCli({"read", "-c", "24C512", "--force", "-o", out.string()}, filesDir_);
+            startCli({"read", "-c", "24C512", "--force", "-o", out.string()}, dir_);
         for (int i = 0; i < 2000 && !temporaryExists(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(temporaryExists());
@@ -144,7 +144,7 @@ TEST_F(Pipes, CtrlCDuringTheVerifySaysTheWriteCompleted) {
     sim().setWriteCycleTime(0);
     sim().setTiming(100000); // 2.9 s of wire time each way
     RunningProgram running = startCli(
-        {"--json", "write", "-c", "24C256", "--force", file("data.bin").string()}, filesDir_);
+        {"--json", "write", "-c", "24C256", "--force", file("data.bin").string()}, dir_);
     // The write is complete once the chip holds the image; the verify reads it back.
     bool written = false;
     for (int i = 0; i < 1000 && !written; ++i) {
