@@ -31,6 +31,14 @@ std::string found(const eeprom::Detection& d) {
 const eeprom::ChipType& chipForWork(const Request& r, Adapter& adapter, Console& c) {
     if (r.eepromType != autoChipType && r.force)
         return eeprom::chipTypes()[static_cast<size_t>(r.eepromType)];
+    // The few reads that confirm the type given come first; the whole detection only when
+    // they do not, to name what the chip is. On a 24C512 that is 6 transfers instead of 15,
+    // a whole-chip read being 16.
+    if (r.eepromType != autoChipType) {
+        const eeprom::ChipType& given = eeprom::chipTypes()[static_cast<size_t>(r.eepromType)];
+        if (eeprom::confirmType(adapter, r.adapterIndex, given))
+            return given;
+    }
     const eeprom::Detection d = eeprom::detect(adapter, r.adapterIndex);
     if (r.eepromType == autoChipType) {
         if (d.candidates.size() != 1)

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// How many cell address bytes a chip takes, told by reading only: the detection's first
-// step, and what get and set use when no width is given.
+// How many cell address bytes a chip takes, told by reading only (the detection's first
+// step, and what get and set use when no width is given), and what equal windows prove.
 #include "Detect.h"
 #include "DetectBus.h"
 #include "EepromError.h"
 #include "Numbers.h"
 
+#include <algorithm>
 #include <set>
 
 namespace parvex::eeprom {
@@ -22,6 +23,18 @@ constexpr uint32_t window = 31;
 } // namespace
 
 namespace detail {
+
+Evidence evidenceOf(const std::vector<uint8_t>& window) {
+    // A window that repeats itself every few bytes may be a fill pattern (erase --fill
+    // DEADBEEF): it reads the same at every place a multiple of its period away, wrap or
+    // no wrap, so two equal windows prove nothing.
+    for (size_t period = 1; period <= window.size() / 2; ++period)
+        if (std::equal(window.begin() + static_cast<std::ptrdiff_t>(period), window.end(),
+                       window.begin()))
+            return Evidence::None;
+    const std::set<uint8_t> values(window.begin(), window.end());
+    return values.size() < 4 ? Evidence::Weak : Evidence::Strong;
+}
 
 AddressWidth readAddressWidth(DetectBus& bus, uint8_t device7, uint8_t cell, int windows,
                               uint8_t stride) {

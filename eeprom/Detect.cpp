@@ -29,23 +29,10 @@ const char* certaintyName(Certainty certainty) {
 
 namespace {
 
+using detail::Evidence;
+using detail::evidenceOf;
+
 constexpr uint8_t base = 0x50;
-
-// What two equal windows prove: nothing when they hold one value or a short pattern
-// throughout, little when they hold few values.
-enum class Evidence { None, Weak, Strong };
-
-Evidence evidenceOf(const std::vector<uint8_t>& window) {
-    // A window that repeats itself every few bytes may be a fill pattern (erase --fill
-    // DEADBEEF): it reads the same at every place a multiple of its period away, wrap or
-    // no wrap, so two equal windows prove nothing.
-    for (size_t period = 1; period <= window.size() / 2; ++period)
-        if (std::equal(window.begin() + static_cast<std::ptrdiff_t>(period), window.end(),
-                       window.begin()))
-            return Evidence::None;
-    const std::set<uint8_t> values(window.begin(), window.end());
-    return values.size() < 4 ? Evidence::Weak : Evidence::Strong;
-}
 
 std::string names(const std::vector<const ChipType*>& types) {
     std::string text;

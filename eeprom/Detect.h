@@ -66,6 +66,13 @@ struct AddressWidth {
 AddressWidth findAddressWidth(Adapter& adapter, uint32_t device, uint8_t device7, uint8_t cell = 0,
                               const Progress& progress = {});
 
+// Whether the chip at 50H on adapter `device` (open) answers as `type` beyond doubt, found
+// by reading only and with fewer transfers than detect(): true only where detect() would
+// find the type for certain. false says nothing more: detect() then tells what the chip
+// is, or that its contents cannot show it. Throws EepromError as detect() does.
+bool confirmType(Adapter& adapter, uint32_t device, const ChipType& type,
+                 const Progress& progress = {});
+
 // The 7-bit addresses from `first` to `last` that acknowledge a write of their address
 // alone (no data: nothing changes on an EEPROM). Throws EepromError(Unplugged) when the
 // adapter fails rather than the devices.

@@ -41,6 +41,11 @@ private:
     uint64_t bytes_ = 0;
 };
 
+// What two equal windows prove: nothing when they hold one value or a short pattern
+// throughout, little when they hold few values.
+enum class Evidence { None, Weak, Strong };
+Evidence evidenceOf(const std::vector<uint8_t>& window);
+
 // The reads of findAddressWidth on a bus of the caller's, so that the detection counts them:
 // pairs of reads at `windows` cells `stride` apart from `cell`, until a pair differs or
 // holds four values or more.

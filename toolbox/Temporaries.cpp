@@ -24,7 +24,10 @@ struct Slot {
     char name[nameSize];
 };
 
-Slot slots[slotCount];
+// constinit: zero in .bss from the start. Initialised at run time, the 64 slots cost every
+// run of a program 64 page faults before main (a few per cent of a short command's
+// processor time under perf).
+constinit Slot slots[slotCount];
 
 extern "C" void removeAndRaise(int signal) {
     removeLiveTemporaries();

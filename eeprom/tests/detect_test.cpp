@@ -83,6 +83,22 @@ TEST_F(Detection, FewValuesMakeItProbableAndAProbeMakesItCertain) {
     EXPECT_EQ(sim().readChip(), contents);
 }
 
+// The check before whole-chip work confirms the type fitted and no other, and never a
+// type that the contents cannot show.
+TEST_F(Detection, OnlyTheFittedTypeIsConfirmed) {
+    for (const ChipType& fitted : chipTypes()) {
+        SCOPED_TRACE(std::string(fitted.name));
+        const auto contents = fit(fitted, 2000 + fitted.libraryType);
+        for (const ChipType& given : chipTypes())
+            EXPECT_EQ(confirmType(*adapter_, 0, given), given == fitted) << given.name;
+        EXPECT_EQ(sim().readChip(), contents);
+    }
+    for (const char* name : {"24C02", "24C256"}) {
+        fit(*findChipType(name));
+        EXPECT_FALSE(confirmType(*adapter_, 0, *findChipType(name))) << name << " erased";
+    }
+}
+
 // Contents that repeat every few bytes, as erase --fill leaves them, look the same at
 // every boundary; they must not pass for a wrap, nor for a one-byte chip.
 TEST_F(Detection, AFillPatternIsNoProofOfAWrapOrAWidth) {
