@@ -1,72 +1,62 @@
 // SPDX-License-Identifier: MIT
-// Reading and saving chip image files.
+// Reading and saving chip image files: the kinds of file the command takes are checked
+// here, the reading and the replacing are the toolbox's.
 #include "ImageFile.h"
 
-#include "SafeFiles.h"
+#include "Files.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvanex::sim {
-namespace fs = std::filesystem;
 
 namespace {
 
-// The process's umask, read without changing it where the kernel shows it.
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+// The toolbox's message as a sentence of this command's: "Cannot open x: No such file."
+SimError failure(const parvex::toolbox::FileError& e) {
+    std::string message = e.what();
+    if (!message.empty())
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    return SimError(message + ".");
 }
 
 } // namespace
 
 std::vector<uint8_t> readImageFile(const std::string& path, size_t capacity,
                                    const std::string& chipName) {
-    // Non-blocking: a FIFO must not hang the command before fstat tells it apart.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd)
-        throw SimError(systemError("Cannot open", path, errno));
+    // Only a regular file holds an image of the chip's size: a device, a FIFO or a folder
+    // named by mistake is refused before it is read (a FIFO would hang the command).
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw SimError(systemError("Cannot read", path, errno));
-    if (!S_ISREG(st.st_mode))
-        throw ImageFileRefused(path + " is not a regular file: name a binary image of the chip.");
-    if (static_cast<uint64_t>(st.st_size) != capacity)
-        throw ImageFileRefused(path + " has " + std::to_string(st.st_size) +
-                               " bytes, but the fitted " + chipName + " holds " +
-                               std::to_string(capacity) + " bytes.");
-    // One byte more than the chip holds, to see a file that grew meanwhile.
-    std::vector<uint8_t> bytes(capacity + 1);
-    const size_t done = readFully(fd.get(), bytes.data(), bytes.size(), path);
-    if (done != capacity)
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw ImageFileRefused(path +
+                                   " is not a regular file: name a binary image of the chip.");
+        if (static_cast<uint64_t>(st.st_size) != capacity)
+            throw ImageFileRefused(path + " has " + std::to_string(st.st_size) +
+                                   " bytes, but the fitted " + chipName + " holds " +
+                                   std::to_string(capacity) + " bytes.");
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = parvex::toolbox::readFile(path, capacity);
+    } catch (const parvex::toolbox::FileError& e) {
+        throw failure(e);
+    }
+    if (bytes.size() != capacity)
         throw SimError("Cannot read " + path + ": it changed while it was read.");
-    bytes.resize(capacity);
     return bytes;
 }
 
 void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const fs::path target(path);
-    const std::string name = target.filename().string();
+    const std::string name = std::filesystem::path(path).filename().string();
     if (name.empty() || name == "." || name == "..")
         throw ImageFileRefused(path + " names a folder: name the file to save to.");
-    // A new file gets the mode the umask leaves, an existing one keeps its own, as cp
-    // does: these are the user's files, not the state folder's.
-    mode_t mode = 0666 & ~currentUmask();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        // Replaced by a rename, a link would lose its meaning and a device or a FIFO its
-        // place; neither is what the user meant to overwrite.
+        // A link or a device is not what the user meant to overwrite with a backup; the
+        // toolbox would write through either.
         if (S_ISLNK(st.st_mode))
             throw ImageFileRefused(path +
                                    " is a symbolic link, which is not replaced: name the file "
@@ -74,16 +64,15 @@ void saveImageFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         if (!S_ISREG(st.st_mode))
             throw ImageFileRefused(path + " is not a regular file: name a new file, or one "
                                           "to replace.");
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        throw SimError(systemError("Cannot write", path, errno));
     }
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd)
-        throw SimError(systemError("Cannot write", path, errno));
-    // A unique temporary: the folder may be shared, and no lock keeps other writers out.
-    replaceFile(folderFd.get(), name, bytes.data(), bytes.size(), target, TempName::Unique, mode);
+    // The user's own file: Shared, so that a new one gets the mode the umask leaves and
+    // a replaced one keeps its own, as cp gives them.
+    try {
+        parvex::toolbox::OutputFile file(path, parvex::toolbox::OutputFile::Access::Shared);
+        file.commit(bytes.data(), bytes.size());
+    } catch (const parvex::toolbox::FileError& e) {
+        throw failure(e);
+    }
 }
 
 } // namespace corvanex::sim

@@ -3,12 +3,14 @@
 #include "StatusReport.h"
 
 #include "ChipTypes.h"
-#include "HexByte.h"
+#include "Numbers.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace corvanex::sim {
+
+using parvex::toolbox::hexByte;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (a Value Change Dump of SCL and SDA).
 #include "WireTrace.h"
 
-#include "HexByte.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include <string>
 
 namespace corvanex::sim {
+
+using parvex::toolbox::hexByte;
 
 namespace {
 
@@ -64,7 +66,8 @@ void listI2c(const WireTransaction& t, std::ostream& out) {
             line += hexByte(e.value) + "  ";
             if (addressNext && e.fromMaster) {
                 reading = e.value & 1;
-                line += "address " + hexByte(e.value >> 1) + "H, " + (reading ? "read " : "write");
+                line += "address " + hexByte(static_cast<uint8_t>(e.value >> 1)) + "H, " +
+                        (reading ? "read " : "write");
             } else {
                 line += e.fromMaster ? "data written   " : "data read      ";
             }

@@ -7,8 +7,10 @@
 #include "SimControl.h"
 #include "WireTrace.h"
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace corvanex::sim::testing {
 namespace {
@@ -212,6 +214,22 @@ TEST_F(Command, TheVcdIsNeitherWrittenThroughALinkNorIntoAFolder) {
             << "no temporary left: " << e.path();
 }
 
+// Output that cannot be written (a full disk, a closed pipe) is a failure, not a success.
+TEST_F(Command, StdoutThatCannotBeWrittenFails) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "corvanex-sim";
+    const fs::path err = dir_ / "err.txt";
+    for (const char* command : {"status", "dump", "devices"}) {
+        const std::string line = exe.string() + " " + command + " >/dev/full 2>" + err.string();
+        const int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        const auto said = readFileBytes(err);
+        EXPECT_EQ(std::string(said.begin(), said.end()),
+                  "corvanex-sim: cannot write to stdout: No space left on device.\n")
+            << command;
+    }
+}
+
 struct BadArguments {
     const char* name;
     std::vector<std::string> args;
@@ -252,6 +270,11 @@ const BadArguments badArguments[] = {
     {"LoadMissingFile", {"load", "/nonexistent/image.bin"}, 1, "/nonexistent/image.bin"},
     {"LoadWrongSize", {"load", "@wrong-size"}, 2, "holds 256 bytes"},
     {"SaveIntoMissingFolder", {"save", "/nonexistent/image.bin"}, 1, "/nonexistent/image.bin"},
+    // A number that cannot be read is refused with the rule.
+    {"SwitchesNamesTheRule", {"switches", "1G"}, 2, "\"1G\" is not a number (numbers are hex"},
+    {"DumpStartTooLarge", {"dump", "1FFFFFFFF"}, 2, "too large (at most FFFFFFFFH)"},
+    {"DumpLeadingZeroIsNotOctal", {"dump", "010", "F1"}, 2, "past the end"},
+    {"NegativeBeforeTheCommand", {"-5", "status"}, 2, "Unknown command \"-5\""},
 };
 
 void PrintTo(const BadArguments& c, std::ostream* out) {

@@ -237,11 +237,11 @@ struct Refusal {
 
 const Refusal refusals[] = {
     {"PastTheCount", {"-d", "1", "status"}, "There is no device 1: only device 0 is"},
-    {"PastTheLast", {"--device", "10", "plug"}, "from 0 to 0FH, not \"10\""},
-    {"NotANumber", {"--device", "one", "plug"}, "from 0 to 0FH, not \"one\""},
-    {"IndexMissing", {"status", "-d"}, "-d needs a device index"},
+    {"PastTheLast", {"--device", "10", "plug"}, "from 0 to 0FH: K \"10\" is too large"},
+    {"NotANumber", {"--device", "one", "plug"}, "K \"one\" is not a number (numbers are hex"},
+    {"IndexMissing", {"status", "-d"}, "--device needs a device index"},
     {"CountZero", {"devices", "0"}, "from 1 to 10H, not \"0\""},
-    {"CountTooLarge", {"devices", "11"}, "from 1 to 10H, not \"11\""},
+    {"CountTooLarge", {"devices", "11"}, "from 1 to 10H: N \"11\" is too large"},
 };
 
 class DevicesRefused : public Devices, public ::testing::WithParamInterface<Refusal> {};

@@ -196,6 +196,7 @@ struct SavedModeCase {
     mode_t umask;
     mode_t existing; // 0: no file yet
     mode_t expected;
+    int exitCode = 0; // 1: a file the user may not write is refused, as cp refuses it
 };
 
 void PrintTo(const SavedModeCase& c, std::ostream* out) {
@@ -219,8 +220,12 @@ TEST_P(SavedMode, FollowsTheUmaskOrKeepsTheFilesMode) {
     const mode_t old = ::umask(c.umask);
     const CommandResult result = runControlCommand(args);
     ::umask(old);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ(modeOf(target), c.expected);
+    if (c.exitCode != 0) {
+        EXPECT_NE(result.err.find("read-only"), std::string::npos) << result.err;
+        EXPECT_EQ(readFileBytes(target), (std::vector<uint8_t>{1, 2, 3})) << "left as it was";
+    }
     fs::remove(target, ec);
 }
 
@@ -229,7 +234,7 @@ const SavedModeCase savedModeCases[] = {
     {"SaveNew077", {"save"}, 077, 0, 0600},
     {"SaveNew002", {"save"}, 002, 0, 0664},
     {"SaveExisting0640", {"save"}, 077, 0640, 0640},
-    {"SaveExisting0444", {"save"}, 022, 0444, 0444},
+    {"SaveExisting0444", {"save"}, 022, 0444, 0444, 1},
     {"VcdNew022", {"trace", "vcd"}, 022, 0, 0644},
     {"VcdExisting0604", {"trace", "vcd"}, 022, 0604, 0604},
 };
