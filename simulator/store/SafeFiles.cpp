@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -232,16 +231,6 @@ std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* na
 
 namespace {
 
-std::string uniqueSuffix() {
-    static constexpr char chars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string suffix(8, 'x');
-    for (char& c : suffix)
-        c = chars[random() % (sizeof chars - 1)];
-    return suffix;
-}
-
 // Removes the temporary unless it was renamed into place.
 struct TempRemover {
     int folderFd;
@@ -256,26 +245,15 @@ struct TempRemover {
 } // namespace
 
 void replaceFile(int folderFd, const std::string& name, const uint8_t* bytes, size_t size,
-                 const fs::path& shown, TempName tempName, mode_t mode) {
+                 const fs::path& shown) {
+    constexpr mode_t mode = 0600;
     const auto fail = [&](int error) { throw SimError(systemError("Cannot write", shown, error)); };
-    std::string temp = name + ".tmp";
-    FileDescriptor fd;
-    if (tempName == TempName::Fixed) {
-        // Only a process holding the folder's lock writes here, so a temporary found is
-        // left over from one that was killed; whatever it is, it is not followed.
-        if (::unlinkat(folderFd, temp.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR)
-            fail(errno);
-        fd.reset(::openat(folderFd, temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    } else {
-        for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-            temp = name + ".tmp-" + uniqueSuffix();
-            fd.reset(::openat(folderFd, temp.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (!fd && errno != EEXIST)
-                break;
-        }
-    }
+    const std::string temp = name + ".tmp";
+    // Whatever a leftover temporary is, it is not followed.
+    if (::unlinkat(folderFd, temp.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR)
+        fail(errno);
+    FileDescriptor fd(::openat(folderFd, temp.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd)
         fail(errno);
     TempRemover remover{folderFd, temp};

@@ -81,17 +81,13 @@ size_t readFully(int fd, uint8_t* data, size_t size, const std::filesystem::path
 std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,
                                                     const std::filesystem::path& shown);
 
-enum class TempName {
-    Fixed, // "<name>.tmp": for a folder under a lock, where a leftover can only be stale
-    Unique // "<name>.tmp-XXXXXX": for a folder others may write to at the same time
-};
-
-// Replaces `name` in the folder whole with `bytes`, mode `mode` whatever the umask: the
-// bytes go into a temporary created exclusively, are flushed, and the temporary is
-// renamed over `name`. On every failure the temporary is removed and nothing else is
-// touched. `shown` is the path of `name` for messages.
+// Replaces `name` in the folder whole with `bytes`, mode 0600 whatever the umask: the
+// bytes go into the temporary "<name>.tmp" created exclusively, are flushed, and the
+// temporary is renamed over `name`. Only a process holding the folder's lock writes
+// there, so a temporary found is left over from one that was killed. On every failure
+// the temporary is removed and nothing else is touched. `shown` is the path of `name`
+// for messages.
 void replaceFile(int folderFd, const std::string& name, const uint8_t* bytes, size_t size,
-                 const std::filesystem::path& shown, TempName tempName = TempName::Fixed,
-                 mode_t mode = 0600);
+                 const std::filesystem::path& shown);
 
 } // namespace corvanex::sim
