@@ -84,6 +84,24 @@ bool setPlugged(const StateFolder& folder, bool plugged) {
     return true;
 }
 
+// Pulls out every adapter from `first` on that has a folder: also one that a process
+// killed while it added adapters plugged in without counting it yet. `skipDamaged`: a
+// folder that cannot be read is left (it fails every call anyway) and the others go on.
+void pullOutFrom(const std::filesystem::path& root, uint32_t first, bool skipDamaged) {
+    for (uint32_t k = std::max(first, 1u); k < maxDevices; ++k) {
+        const auto dir = deviceFolder(root, k);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec)))
+            continue;
+        try {
+            setPlugged(StateFolder(dir), false);
+        } catch (const SimError&) {
+            if (!skipDamaged)
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 uint32_t SimControl::deviceCount() const {
@@ -93,7 +111,8 @@ uint32_t SimControl::deviceCount() const {
 
 // Each adapter is plugged in or out under its own lock, taken inside adapter 0's, before
 // the count changes: a process killed on the way leaves adapters pulled out that are
-// still counted, or plugged in that are not yet, never a counted adapter that is gone.
+// still counted, or plugged in that are not yet (the next change pulls those out), never
+// a counted adapter that is gone.
 void SimControl::setDeviceCount(uint32_t count) {
     if (count < 1 || count > maxDevices)
         throw SimError("The count of adapters must be from 1 to " + std::to_string(maxDevices) +
@@ -101,8 +120,7 @@ void SimControl::setDeviceCount(uint32_t count) {
     StateFolder root(root_);
     AdapterState state = root.readState();
     root.readChip();
-    for (uint32_t k = count; k < state.deviceCount; ++k)
-        setPlugged(StateFolder(deviceFolder(root_, k)), false);
+    pullOutFrom(root_, count, false);
     for (uint32_t k = state.deviceCount; k < count; ++k)
         setPlugged(StateFolder(deviceFolder(root_, k)), true);
     if (state.deviceCount == count)
@@ -118,20 +136,8 @@ void SimControl::reset() {
         return;
     }
     StateFolder folder(dir_);
-    uint32_t count = 1;
-    try {
-        count = folder.readState().deviceCount;
-    } catch (const SimError&) {
-        // Unreadable: no count to go by; the adapters' own folders stay as they are.
-    }
-    // The others are pulled out, as setDeviceCount(1) would; one that cannot be is
-    // damaged and fails every call anyway.
-    for (uint32_t k = 1; k < count; ++k) {
-        try {
-            setPlugged(StateFolder(deviceFolder(dir_, k)), false);
-        } catch (const SimError&) {
-        }
-    }
+    // The others are pulled out, as setDeviceCount(1) would.
+    pullOutFrom(dir_, 1, true);
     folder.reset();
 }
 

@@ -9,9 +9,13 @@
 #include "StateStore.h"
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace corvanex::sim::testing {
 namespace {
@@ -100,6 +104,51 @@ TEST_F(Devices, AnIndexPastTheCountIsRefusedAndMakesNoFolder) {
     EXPECT_THROW(control().setDeviceCount(0), SimError);
     EXPECT_THROW(control().setDeviceCount(maxDevices + 1), SimError);
     EXPECT_EQ(control().deviceCount(), 1u);
+}
+
+// A process killed while it changes the count, at whatever point: every folder still
+// reads, the lock is free, and the next change of the count goes through.
+TEST_F(Devices, AKilledCountChangeLeavesEveryFolderSound) {
+    std::mt19937 random(16);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                for (uint32_t n = 0;; ++n)
+                    SimControl(dir_).setDeviceCount(1 + (n * 3 + round) % 4);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed before it was killed";
+
+        const uint32_t count = control().deviceCount();
+        ASSERT_GE(count, 1u);
+        ASSERT_LE(count, 4u);
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (k < count) {
+                EXPECT_NO_THROW(device(k).status()) << "round " << round << ", device " << k;
+            } else if (fs::exists(dir_ / ("device" + std::to_string(k)))) {
+                // Past the count: refused by the control, yet its files are whole.
+                EXPECT_THROW(device(k).status(), NoSuchDevice);
+                EXPECT_NO_THROW(StateFolder(deviceFolder(dir_, k)).readState());
+            }
+        }
+    }
+    control().setDeviceCount(2);
+    EXPECT_EQ(control().deviceCount(), 2u);
+    EXPECT_EQ(device(1).status().deviceCount, 2u);
+    for (uint32_t k = 2; k < 4; ++k) {
+        if (!fs::exists(dir_ / ("device" + std::to_string(k))))
+            continue;
+        EXPECT_FALSE(StateFolder(deviceFolder(dir_, k)).readState().plugged)
+            << "device " << k << " was taken away";
+    }
 }
 
 // ---- the library ----
