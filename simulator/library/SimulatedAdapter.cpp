@@ -223,13 +223,14 @@ template <class Body> bool SimulatedAdapter::i2cTransfer(uint32_t devIndex, Body
             folder.writeState(state);
         }
         // Committed once per call, also after a failure: pages written before a NAK stay
-        // written, as on a real bus. The file written is read again at the next call.
+        // written, as on a real bus. The bytes written stand for the file until it changes.
         // The bus time of a call that wrote starts over at the commit, so its write cycle
         // runs from the moment the data is safe, whatever the commit cost.
         int64_t busOrigin = monotonicStart;
         int64_t committed = kept ? kept->committedNs : 0;
         if (chip.modified()) {
-            folder.writeChip(image);
+            image.changed = chip.writtenSpan();
+            image.source = folder.writeChip(image);
             busOrigin = committed = clockNs(CLOCK_MONOTONIC);
         } else {
             image.source = std::move(source);

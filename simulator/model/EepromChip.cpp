@@ -2,6 +2,8 @@
 // The EEPROM's side of the bus protocol.
 #include "EepromChip.h"
 
+#include <algorithm>
+
 #include <cassert>
 
 namespace corvanex::sim {
@@ -97,6 +99,9 @@ bool EepromChip::stop(std::chrono::nanoseconds now) {
         for (uint32_t i = 0; i < chip_.pageSize; ++i)
             if (loaded_[i])
                 memory_[pageBase_ + i] = page_[i];
+        const uint32_t pageEnd = pageBase_ + chip_.pageSize;
+        writtenFirst_ = modified_ ? std::min(writtenFirst_, pageBase_) : pageBase_;
+        writtenEnd_ = modified_ ? std::max(writtenEnd_, pageEnd) : pageEnd;
         modified_ = true;
         if (writeCycleTime_.count() > 0)
             busyUntil_ = now + writeCycleTime_;

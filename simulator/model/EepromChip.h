@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace corvanex::sim {
@@ -24,6 +25,11 @@ public:
     const std::vector<uint8_t>& memory() const { return memory_; }
     std::vector<uint8_t> takeMemory() { return std::move(memory_); }
     bool modified() const { return modified_; } // some page was written since construction
+    // The bytes those writes may have changed, [first, end): (0, 0) when none. Bytes
+    // outside it are as the chip was made with.
+    std::pair<uint32_t, uint32_t> writtenSpan() const {
+        return modified_ ? std::pair{writtenFirst_, writtenEnd_} : std::pair{0u, 0u};
+    }
     uint32_t addressCounter() const { return counter_; }
     // The counter survives between transactions as long as the chip has power; the
     // adapter keeps it between its calls. Taken modulo the capacity.
@@ -63,6 +69,8 @@ private:
     std::vector<bool> loaded_; // bytes of page_ the master sent
     bool anyLoaded_ = false;
     bool modified_ = false;
+    uint32_t writtenFirst_ = 0;
+    uint32_t writtenEnd_ = 0;
     bool writeProtect_ = false;
     std::chrono::nanoseconds writeCycleTime_{0};
     std::chrono::nanoseconds busyUntil_{0};

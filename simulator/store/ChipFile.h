@@ -9,6 +9,7 @@
 
 namespace corvanex::sim {
 
+// The whole file, under a new image id.
 std::vector<uint8_t> formatChip(const ChipImage& chip);
 
 } // namespace corvanex::sim

@@ -2,14 +2,15 @@
 // The state folder that every process using the simulated adapter shares: the adapter's
 // settings, plug state and plug events, fault injections and evaluation board in the
 // text file "state", the fitted chip's type and contents in the binary file "chip.bin".
-// Each file ends in a CRC-32 (zlib's) of the rest and is replaced whole (temp file, fsync,
-// rename), under an flock on the folder itself, so a process killed at any moment leaves
-// either the old or the new file. Only a transfer struck by an aimed fault writes both,
-// the state (the fault used up) before the chip, so that a kill between them loses the
-// bytes written, never lets the fault strike twice. The chip's volatile state and the
-// wire trace live beside them in files of their own. The folder must be the caller's
-// own and closed to other users; its files are opened without following links and only
-// when regular (SafeFiles.h).
+// Each file carries a CRC-32 (zlib's) of the rest. The state is replaced whole (temp
+// file, fsync, rename), the chip's changed bytes go through a write-ahead journal
+// (ChipFile.cpp), all under an flock on the folder itself, so a process killed at any
+// moment leaves either the old or the new contents. Only a transfer struck by an aimed
+// fault writes both, the state (the fault used up) before the chip, so that a kill
+// between them loses the bytes written, never lets the fault strike twice. The chip's
+// volatile state and the wire trace live beside them in files of their own. The folder
+// must be the caller's own and closed to other users; its files are opened without
+// following links and only when regular (SafeFiles.h).
 //
 // Several adapters: the folder is adapter 0's, and adapter k (k >= 1) keeps the same files
 // in a folder of its own inside it, "device<k>" (deviceFolder()), with its own lock.
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvanex::sim {
@@ -64,12 +66,26 @@ struct AdapterState {
 struct ChipSource {
     std::filesystem::path path;
     uint64_t device = 0;
-    uint64_t inode = 0; // new at every write, as files are replaced by rename
+    uint64_t inode = 0; // new when the file is replaced whole
     int64_t size = 0;
     int64_t modifiedNs = 0;
     int64_t changedNs = 0;
     uint32_t storedCrc = 0;
+    // From the file's header: new with every file written whole, and one more with every
+    // write in place (0 in a file of the earlier format, which has neither).
+    uint64_t imageId = 0;
+    uint64_t sequence = 0;
     bool operator==(const ChipSource&) const = default;
+};
+
+// The chip file as this folder's last read or write left it, every journal record
+// applied, for the writes that follow under the same lock (ChipFile.cpp).
+struct ChipOnDisk {
+    uint64_t inode = 0;
+    uint64_t imageId = 0;
+    uint64_t sequence = 0;
+    uint32_t crc = 0;
+    int type = 0;
 };
 
 struct ChipImage {
@@ -78,6 +94,9 @@ struct ChipImage {
     // Set by readChip(ChipImage&) when the bytes may stand for the file until it changes;
     // whoever changes the bytes without writing them clears it.
     std::optional<ChipSource> source;
+    // Set by whoever knows which bytes it changed since readChip: those in [first, end)
+    // may differ from the file, no other. Nothing: any may.
+    std::optional<std::pair<uint32_t, uint32_t>> changed;
 };
 
 ChipImage erasedChip(int type);
@@ -123,7 +142,10 @@ public:
     // The same into `chip`, which every I2C transfer needs whole: left as it is when
     // chip.source shows the file unchanged since, else read again into the same buffer.
     void readChip(ChipImage& chip) const;
-    void writeChip(const ChipImage& chip) const;
+    // Makes the file hold `chip`: the bytes that changed since this folder's readChip
+    // through the journal (one fdatasync), anything else by replacing the file whole.
+    // What the chip's bytes now stand for, to keep as chip.source.
+    std::optional<ChipSource> writeChip(const ChipImage& chip) const;
 
     // The volatile chip state is rewritten in place at every I2C transfer, without a
     // rename or an fsync: it is as cheap as the chip's RAM, and a damaged or missing one
@@ -168,11 +190,16 @@ private:
     bool holdsNeitherFile() const;
     SimError notOurs() const;
     bool createWhole(bool replacingEmpty) const;
+    std::optional<ChipSource> writeChipInPlace(const ChipImage& chip) const;
+    std::optional<ChipSource> replaceChip(const ChipImage& chip) const;
 
     std::filesystem::path dir_;
     FileDescriptor folder_; // also what the lock is taken on: it cannot be unlinked
     mutable FileDescriptor volatileFd_;
     mutable std::vector<uint8_t> volatileBytes_; // the record as read or last written
+    mutable std::optional<ChipOnDisk> chipOnDisk_;
+    mutable FileDescriptor journal_; // the chip's journal, once a read or write opened it
+    mutable bool journalWritable_ = false;
 };
 
 } // namespace corvanex::sim

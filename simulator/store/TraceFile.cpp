@@ -66,15 +66,6 @@ bool writeAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
     return true;
 }
 
-void putLe64(std::vector<uint8_t>& out, uint64_t value) {
-    putLe32(out, static_cast<uint32_t>(value));
-    putLe32(out, static_cast<uint32_t>(value >> 32));
-}
-
-uint64_t getLe64(const uint8_t* p) {
-    return uint64_t(getLe32(p)) | uint64_t(getLe32(p + 4)) << 32;
-}
-
 std::vector<uint8_t> header(uint64_t next) {
     std::vector<uint8_t> bytes(ringMagic, ringMagic + sizeof ringMagic);
     putLe64(bytes, next);

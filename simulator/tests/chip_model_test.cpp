@@ -103,6 +103,23 @@ TEST_P(ChipModel, WriteBeyondThePageWrapsWithinIt) {
     EXPECT_EQ(m[base + 1], value(page - 1));
     EXPECT_EQ(m[base - 1], 0xFF);
     EXPECT_EQ(m[base + page], 0xFF);
+    // What the store writes: the page, nothing beyond it.
+    EXPECT_EQ(bench.chip.writtenSpan(), (std::pair{base, base + page}));
+}
+
+// Two pages written in one go: the span from the first to the end of the last, which the
+// store compares with its file instead of the whole chip.
+TEST_P(ChipModel, WrittenSpanCoversEveryPageWritten) {
+    const ChipRow& row = GetParam();
+    Bench bench(row.type);
+    EXPECT_EQ(bench.chip.writtenSpan(), (std::pair{0u, 0u}));
+    const uint32_t high = row.capacity - row.pageSize;
+    for (const uint32_t cell : {high + 1, row.pageSize + 3}) {
+        ASSERT_TRUE(bench.address(row, cell));
+        ASSERT_TRUE(bench.bus.write(0x5A));
+        bench.bus.stop();
+    }
+    EXPECT_EQ(bench.chip.writtenSpan(), (std::pair{row.pageSize, row.capacity}));
 }
 
 TEST_P(ChipModel, RepeatedStartAbandonsAPageWrite) {

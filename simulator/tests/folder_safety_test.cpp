@@ -429,7 +429,8 @@ TEST_P(FailedWrite, SaysWhyAndLeavesNoTemporary) {
 
 const FailedWriteCase failedWriteCases[] = {
     {"Control", Writer::Control, "chip.bin"},
-    {"Library", Writer::Library, "chip.bin"},
+    // A few bytes written go through the chip image's journal, made at the first write.
+    {"Library", Writer::Library, "chip.journal"},
     {"CommandLoad", Writer::CommandLoad, "chip.bin"},
     {"CommandSave", Writer::CommandSave, "backup.bin"},
 };
