@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The state store's cost beside its floor: a persisted 16-byte write through the library
-// on the smallest and the largest chip, against one page written with pwrite and made
-// durable with fdatasync in the same folder (what any crash-safe store must at least
+// on chips from the smallest to the largest, against one page written with pwrite and
+// made durable with fdatasync in the same folder (what any crash-safe store must at least
 // pay); and a 16-byte read with the wire trace off and on.
 #include "BenchSupport.h"
 #include "Rigs.h"
 
 #include "DeviceAdapter.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,9 +22,12 @@ void Store_Write16(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     bench::fitChip(type);
     bench::makeSheetPages();
-    const std::vector<uint8_t> data = bench::pattern(16);
+    std::vector<uint8_t> data = bench::pattern(16);
     uint32_t address = 0;
+    uint8_t count = 0;
     for (auto _ : state) {
+        // New bytes each time: bytes the chip already holds are not written again.
+        data[0] = ++count;
         if (!DemoAdapter().Corvane_WriteEEPROM(0, type, address, 16, data.data()))
             bench::fail(state, "the library write failed");
         address = (address + 16) % 256;
@@ -29,22 +36,79 @@ void Store_Write16(benchmark::State& state) {
 
 // The floor: one 4 KiB page rewritten in place in a file of the state folder's file
 // system, and made durable.
+class FloorFile {
+public:
+    explicit FloorFile(benchmark::State& state)
+        : state_(state), path_(bench::sim().stateDir() / "floor.bench"),
+          fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+        if (fd_ < 0 || ::pwrite(fd_, page_.data(), page_.size(), 0) != ssize_t(page_.size()) ||
+            ::fsync(fd_) != 0)
+            bench::fail(state_, "the floor's file could not be made");
+    }
+    ~FloorFile() {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    FloorFile(const FloorFile&) = delete;
+    FloorFile& operator=(const FloorFile&) = delete;
+    void writePage() {
+        ++page_[0];
+        if (::pwrite(fd_, page_.data(), page_.size(), 0) != ssize_t(page_.size()) ||
+            ::fdatasync(fd_) != 0)
+            bench::fail(state_, "the floor's page could not be written");
+    }
+
+private:
+    benchmark::State& state_;
+    std::filesystem::path path_;
+    int fd_;
+    std::array<uint8_t, 4096> page_{};
+};
+
 void Store_Floor_PwriteFdatasync(benchmark::State& state) {
     bench::fitChip(CORVANE_24C02);
-    const auto path = bench::sim().stateDir() / "floor.bench";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::array<uint8_t, 4096> page{};
-    if (fd < 0 || ::pwrite(fd, page.data(), page.size(), 0) != ssize_t(page.size()) ||
-        ::fsync(fd) != 0)
-        bench::fail(state, "the floor's file could not be made");
+    FloorFile floor(state);
+    for (auto _ : state)
+        floor.writePage();
+}
+
+double medianMs(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2] * 1e3;
+}
+
+// The floor and the library's 16-byte write in turns, each timed alone, so that both
+// medians come from the same minutes of a disk whose speed moves with the machine's
+// load: counters floor_ms, write_ms and their ratio.
+void Store_Write16_BesideFloor(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    bench::fitChip(type);
+    bench::makeSheetPages();
+    FloorFile floor(state);
+    std::vector<uint8_t> data = bench::pattern(16);
+    uint32_t address = 0;
+    uint8_t count = 0;
+    std::vector<double> floors, writes;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        ++page[0];
-        if (::pwrite(fd, page.data(), page.size(), 0) != ssize_t(page.size()) ||
-            ::fdatasync(fd) != 0)
-            bench::fail(state, "the floor's page could not be written");
+        data[0] = ++count;
+        const auto start = Clock::now();
+        floor.writePage();
+        const auto between = Clock::now();
+        if (!DemoAdapter().Corvane_WriteEEPROM(0, type, address, 16, data.data()))
+            bench::fail(state, "the library write failed");
+        const auto end = Clock::now();
+        floors.push_back(std::chrono::duration<double>(between - start).count());
+        writes.push_back(std::chrono::duration<double>(end - between).count());
+        address = (address + 16) % 256;
     }
-    ::close(fd);
-    ::unlink(path.c_str());
+    const double floorMs = medianMs(floors);
+    const double writeMs = medianMs(writes);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["write_ms"] = writeMs;
+    state.counters["ratio"] = floorMs > 0 ? writeMs / floorMs : 0;
 }
 
 void Store_Read16(benchmark::State& state) {
@@ -62,6 +126,17 @@ void Store_Read16(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Store_Write16)->Arg(CORVANE_24C02)->Arg(CORVANE_24C4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Store_Write16)
+    ->Arg(CORVANE_24C02)
+    ->Arg(CORVANE_24C64)
+    ->Arg(CORVANE_24C512)
+    ->Arg(CORVANE_24C4096)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Store_Floor_PwriteFdatasync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Store_Write16_BesideFloor)
+    ->Arg(CORVANE_24C02)
+    ->Arg(CORVANE_24C64)
+    ->Arg(CORVANE_24C512)
+    ->Arg(CORVANE_24C4096)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Store_Read16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
