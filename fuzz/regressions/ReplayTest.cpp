@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Replays a fuzz target's inputs as unit tests: its seed corpus and the inputs of past
-// failures kept in regressions/<target>/. Built into one program per target together
-// with the target's harness, so every build runs them (the sanitizer build under ASan
-// and UBSan too).
+// failures kept in regressions/<target>/. Compiled once and linked into one program per
+// target together with the target's harness and its two folders (ReplayPaths.h), so
+// every build runs them (the sanitizer build under ASan and UBSan too).
 #include "FuzzSupport.h"
+#include "ReplayPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,8 @@ void fuzzCheckFailed(const char* file, int line, const char* condition, const st
 }
 
 TEST(Replay, SeedCorpus) {
-    const auto files = inputsIn(PARVEX_FUZZ_CORPUS);
-    ASSERT_FALSE(files.empty()) << "no seed inputs in " << PARVEX_FUZZ_CORPUS;
+    const auto files = inputsIn(replayCorpus);
+    ASSERT_FALSE(files.empty()) << "no seed inputs in " << replayCorpus;
     replay(files);
 }
 
@@ -77,8 +78,8 @@ TEST(Replay, SeedCorpus) {
 // inserted, removed or repeated. The harness's own checks judge them, so every build
 // runs its rules over more than the seeds (the sanitizer build under ASan and UBSan).
 TEST(Replay, SeedVariants) {
-    const auto files = inputsIn(PARVEX_FUZZ_CORPUS);
-    ASSERT_FALSE(files.empty()) << "no seed inputs in " << PARVEX_FUZZ_CORPUS;
+    const auto files = inputsIn(replayCorpus);
+    ASSERT_FALSE(files.empty()) << "no seed inputs in " << replayCorpus;
     std::mt19937 rng(20261217);
     const auto below = [&rng](size_t n) { return n == 0 ? 0 : size_t(rng() % n); };
     for (int round = 0; round < 500; ++round) {
@@ -114,8 +115,8 @@ TEST(Replay, SeedVariants) {
 // Kept inputs of failures once found; a target that never failed has none, and then
 // there is nothing to check.
 TEST(Replay, PastFailures) {
-    const auto files = inputsIn(PARVEX_FUZZ_REGRESSIONS);
+    const auto files = inputsIn(replayRegressions);
     if (files.empty())
-        GTEST_SKIP() << "no past failures kept in " << PARVEX_FUZZ_REGRESSIONS;
+        GTEST_SKIP() << "no past failures kept in " << replayRegressions;
     replay(files);
 }
