@@ -11,7 +11,10 @@ root=$PWD
 
 # Debug: -O0 builds fastest, and the tests spend their time waiting on the event loop,
 # not computing.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARVEX_SANITIZE=ON
+# Without the benchmarks: they are measured in the optimised build, and each runs there
+# once as a test.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARVEX_SANITIZE=ON \
+    -DPARVEX_BENCHMARKS=OFF
 logs="$root/$build/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -23,13 +26,18 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 cmake --build "$build"
-# All but the start of the installed programs: ASan's dlopen interceptor makes the
-# library loaded by name be searched for with the RUNPATH of libasan, not of the program,
-# so an installed program with the sanitizers cannot find it (the build tree's, beside
-# the program, is found by its path).
+# Every test that runs our code. Not the checks of the package, of the build's files and
+# of the shell completion, which run none (or run it only as the other tests do); nor the
+# same windows again in each font (tests/fonts), whose code the other tests run. And not
+# the start of the installed programs either: ASan's dlopen interceptor makes the library
+# loaded by name be searched for with the RUNPATH of libasan, not of the program, so an
+# installed program with the sanitizers cannot find it (the build tree's, beside the
+# program, is found by its path).
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
-    --exclude-regex '^packaging\.install_tree$' || status=$?
+    --label-exclude '^(packaging|fonts)$' \
+    --exclude-regex '^dist\.(runpath|configure_programs_only|completion|metadata_texts)$' \
+    || status=$?
 
 reports=("$logs"/*)
 if [ -e "${reports[0]}" ]; then

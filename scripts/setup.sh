@@ -16,6 +16,7 @@ fi
 # What building and running the programs needs.
 packages=(
     build-essential cmake ninja-build pkg-config
+    ccache                      # a compiler cache for the next builds (see below)
     qt6-base-dev libgl-dev
     zlib1g-dev                  # the state folder's checksums (crc32)
     libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
@@ -63,6 +64,16 @@ if ! $programs_only; then
 fi
 
 build_dir="${BUILD_DIR:-build}"
+# Through the compiler cache: a rebuild after a change compiles only what changed, and
+# build folders side by side below the top folder (build/ and the quick start's own,
+# tests/dist/quick-start-install.sh) share what one of them compiled. Paths below the
+# top folder are hashed relative to the build folder; depend mode spares a second
+# preprocessor run on a miss.
+if command -v ccache >/dev/null; then
+    set -- -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}" \
+        CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
+fi
 if $programs_only; then
     # A first configuration leaves the tests and benchmarks out, so that it needs none of
     # their packages; a folder already set up by test.sh keeps them.

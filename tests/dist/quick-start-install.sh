@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# quick-start-install.sh SOURCE WORK: the README's quick start, then its Installing
-# commands, as a newcomer runs them, on a fresh build folder WORK/build (emptied first):
+# quick-start-install.sh SOURCE WORK BUILD TYPE: the README's quick start, then its
+# Installing commands, as a newcomer runs them, on a fresh build folder BUILD (emptied
+# first, removed at the end):
 #   1. the quick start's command, verbatim, from the top folder, with the build folder
-#      set to WORK/build and no display: it builds the programs only, plugs in the
-#      simulated adapter and starts the tabbed demo, which says it has no display and
-#      exits 1 (so the run ends there);
-#   2. the Installing section's commands, verbatim, from WORK (whose build/ is that
-#      folder), installing below WORK/root (DESTDIR);
+#      set to BUILD, the build type to TYPE and no display: it builds the programs only,
+#      plugs in the simulated adapter and starts the tabbed demo, which says it has no
+#      display and exits 1 (so the run ends there);
+#   2. the Installing section's commands, verbatim, from WORK, whose build/ leads to
+#      BUILD, installing below WORK/root (DESTDIR);
 # then every file the installation names exists, and the package holds the programs.
-# The build is unoptimised (it is installed, not run) and goes through ccache when there
-# is one, so that a second run compiles little.
+# CTest passes a BUILD beside the suite's own build folder and that folder's TYPE: the
+# set-up compiles through ccache with paths relative to the build folder, so this build
+# takes what the suite's build compiled instead of compiling it again.
 set -euo pipefail
-source=$(realpath "$1") work=$2
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
-trap 'rm -rf "$work"' EXIT
+source=$(realpath "$1") work=$2 build=$3 type=${4:-None}
+rm -rf "$work" "$build"
+mkdir -p "$work" "$build"
+work=$(realpath "$work") build=$(realpath "$build")
+trap 'rm -rf "$work" "$build"' EXIT
+ln -s "$build" "$work/build"
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -37,15 +40,11 @@ installing=$(block "Installing")
 [ -n "$quick_start" ] || { echo "FAIL: no command in the README's Quick start" >&2; exit 1; }
 [ -n "$installing" ] || { echo "FAIL: no command in the README's Installing" >&2; exit 1; }
 
-launchers=()
-if command -v ccache >/dev/null; then
-    launchers=(CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_NOHASHDIR=1)
-fi
 rc=0
 (
     cd "$source"
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none-here BUILD_DIR="$work/build" \
-        BUILD_TYPE=None CORVANEX_SIM_STATE_DIR="$work/state" "${launchers[@]}" \
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none-here BUILD_DIR="$build" \
+        BUILD_TYPE="$type" CORVANEX_SIM_STATE_DIR="$work/state" \
         bash -e -c "$quick_start"
 ) >"$work/quick-start.log" 2>&1 || rc=$?
 # The program ran: the build is complete. Its one line is the last the run printed.
@@ -54,7 +53,7 @@ if [ "$rc" -ne 1 ] || ! tail -1 "$work/quick-start.log" | grep -q '^Parvex_Tabs:
     echo "FAIL: the quick start ($quick_start) did not end in the tabbed demo (exit $rc)" >&2
     exit 1
 fi
-echo "quick start: built in $work/build and started: $(tail -1 "$work/quick-start.log")"
+echo "quick start: built in $build and started: $(tail -1 "$work/quick-start.log")"
 
 rc=0
 (
