@@ -55,6 +55,8 @@ size_t slotOffset(uint64_t sequence) {
 class WriteCost : public StateDirTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WriteCost, A16ByteWriteWritesTheSameFewBytesOnAnyChip) {
+    if (!std::ifstream("/proc/self/io"))
+        GTEST_SKIP() << "this kernel does not count the bytes a process writes";
     const int type = GetParam();
     const uint32_t capacity = chipType(type).capacity;
     control().setChipType(type);
