@@ -13,6 +13,7 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 root=$PWD
+case $build in /*) ;; *) build=$root/$build ;; esac
 
 # A build folder left from another compiler cannot be switched to clang in place.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$build/CMakeCache.txt"; then
@@ -33,7 +34,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-artifacts="$root/$build/fuzz-artifacts"
+artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -43,7 +44,12 @@ run() {
     local name=$1
     mkdir -p "$work/$name/corpus"
     cp fuzz/corpus/"$name"/* "$work/$name/corpus/"
-    (cd "$work/$name" && "$root/$build/bin/fuzz_$name" -max_total_time="$seconds" \
+    # Past failures too: this run is the one that has them under ASan and UBSan.
+    if [ -d fuzz/regressions/"$name" ]; then
+        find fuzz/regressions/"$name" -maxdepth 1 -type f ! -name '.*' ! -name README.md \
+            -exec cp {} "$work/$name/corpus/" \;
+    fi
+    (cd "$work/$name" && "$build/bin/fuzz_$name" -max_total_time="$seconds" \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$artifacts/$name-" corpus >"$work/$name.log" 2>&1)
 }

@@ -26,16 +26,16 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 cmake --build "$build"
-# Every test that runs our code. Not the checks of the package, of the build's files and
-# of the shell completion, which run none (or run it only as the other tests do); nor the
-# same windows again in each font (tests/fonts), whose code the other tests run. And not
+# Every test that runs our code (the font checks and the fuzz inputs' replay are not
+# built here, see CMakeLists.txt). Not the checks of the package, of the build's files and
+# of the shell completion, which run none (or run it only as the other tests do). And not
 # the start of the installed programs either: ASan's dlopen interceptor makes the library
 # loaded by name be searched for with the RUNPATH of libasan, not of the program, so an
 # installed program with the sanitizers cannot find it (the build tree's, beside the
 # program, is found by its path).
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
-    --label-exclude '^(packaging|fonts)$' \
+    --label-exclude '^packaging$' \
     --exclude-regex '^dist\.(runpath|configure_programs_only|completion|metadata_texts)$' \
     || status=$?
 

@@ -2,7 +2,7 @@
 // Replays a fuzz target's inputs as unit tests: its seed corpus and the inputs of past
 // failures kept in regressions/<target>/. Compiled once and linked into one program per
 // target together with the target's harness and its two folders (ReplayPaths.h), so
-// every build runs them (the sanitizer build under ASan and UBSan too).
+// every build runs them (under ASan and UBSan, scripts/fuzz.sh runs the same inputs).
 #include "FuzzSupport.h"
 #include "ReplayPaths.h"
 
@@ -76,7 +76,7 @@ TEST(Replay, SeedCorpus) {
 
 // Inputs near the seeds, the same in every run: each seed with a few bytes changed,
 // inserted, removed or repeated. The harness's own checks judge them, so every build
-// runs its rules over more than the seeds (the sanitizer build under ASan and UBSan).
+// runs its rules over more than the seeds.
 TEST(Replay, SeedVariants) {
     const auto files = inputsIn(replayCorpus);
     ASSERT_FALSE(files.empty()) << "no seed inputs in " << replayCorpus;
