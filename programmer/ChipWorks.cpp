@@ -5,6 +5,7 @@
 #include "ChipList.h"
 #include "Detect.h"
 #include "Eeprom.h"
+#include "EngineMessages.h"
 #include "ProgressText.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,9 @@ const ee::ChipType& chipType(int type) {
     return ee::chipTypes()[size_t(qBound(0, type, ChipList::count() - 1))];
 }
 
-// Runs `body`; an engine error becomes a cancelled or failed outcome with its sentence.
-ChipJobOutcome guarded(const std::function<ChipJobOutcome()>& body) {
+// Runs `body` on a chip of `type` (null while detecting); an engine error becomes a
+// cancelled or failed outcome in the window's words.
+ChipJobOutcome guarded(const ee::ChipType* type, const std::function<ChipJobOutcome()>& body) {
     try {
         return body();
     } catch (const ee::VerifyError& e) {
@@ -45,7 +47,7 @@ ChipJobOutcome guarded(const std::function<ChipJobOutcome()>& body) {
         outcome.value = int64_t(c.differences.size());
         outcome.result =
             c.differences.empty()
-                ? QString::fromStdString(e.what())
+                ? EngineMessages::failure(e, type)
                 : QCoreApplication::translate(
                       "ChipWorks",
                       "written, but the verify found %n byte(s) that differ, the first at %1 "
@@ -61,7 +63,7 @@ ChipJobOutcome guarded(const std::function<ChipJobOutcome()>& body) {
             outcome.result = tr("cancelled after %1 of %2")
                                  .arg(ProgressText::size(e.done()), ProgressText::size(e.total()));
         } else {
-            outcome.result = QString::fromStdString(e.what());
+            outcome.result = EngineMessages::failure(e, type);
         }
         return outcome;
     } catch (const std::exception& e) {
@@ -87,7 +89,7 @@ QString differences(const ee::Comparison& c, const QString& against) {
 
 ChipWork read(Adapter& adapter, uint32_t device, int type, uint32_t start, uint32_t length) {
     return [&adapter, device, type, start, length](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(&chipType(type), [&] {
             ee::Eeprom chip(adapter, device, chipType(type));
             const std::vector<uint8_t> bytes = chip.read(start, length, progressOf(control));
             return ChipJobOutcome{
@@ -101,7 +103,7 @@ ChipWork read(Adapter& adapter, uint32_t device, int type, uint32_t start, uint3
 ChipWork write(Adapter& adapter, uint32_t device, int type, const QByteArray& image, bool verify,
                bool changedOnly) {
     return [&adapter, device, type, image, verify, changedOnly](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(&chipType(type), [&] {
             ee::Eeprom chip(adapter, device, chipType(type));
             const ee::WriteReport report =
                 chip.write(imageOf(image), {verify, changedOnly}, progressOf(control));
@@ -117,7 +119,7 @@ ChipWork write(Adapter& adapter, uint32_t device, int type, const QByteArray& im
 
 ChipWork verify(Adapter& adapter, uint32_t device, int type, const QByteArray& image) {
     return [&adapter, device, type, image](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(&chipType(type), [&] {
             ee::Eeprom chip(adapter, device, chipType(type));
             const ee::Comparison c = chip.verify(imageOf(image), progressOf(control));
             if (c.matches())
@@ -136,7 +138,7 @@ ChipWork verify(Adapter& adapter, uint32_t device, int type, const QByteArray& i
 
 ChipWork erase(Adapter& adapter, uint32_t device, int type) {
     return [&adapter, device, type](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(&chipType(type), [&] {
             ee::Eeprom chip(adapter, device, chipType(type));
             const ee::WriteReport report = chip.erase(ee::erased, {}, progressOf(control));
             return ChipJobOutcome{
@@ -150,7 +152,7 @@ ChipWork erase(Adapter& adapter, uint32_t device, int type) {
 
 ChipWork blank(Adapter& adapter, uint32_t device, int type) {
     return [&adapter, device, type](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(&chipType(type), [&] {
             ee::Eeprom chip(adapter, device, chipType(type));
             const ee::Comparison c = chip.blankCheck(ee::erased, progressOf(control));
             if (c.matches())
@@ -171,7 +173,7 @@ ChipWork blank(Adapter& adapter, uint32_t device, int type) {
 
 ChipWork detect(Adapter& adapter, uint32_t device) {
     return [&adapter, device](ChipJobControl& control) {
-        return guarded([&] {
+        return guarded(nullptr, [&] {
             const ee::Detection d = ee::detect(adapter, device, {}, progressOf(control));
             QStringList candidates;
             for (const ee::ChipType* t : d.candidates)

@@ -5,9 +5,12 @@
 #include "ChipJobRunner.h"
 #include "HexView.h"
 #include "ProgrammerStartup.h"
+#include "ProgressPanel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +101,61 @@ Window::~Window() {
 
 bool Window::waitForJob(int timeoutMs) {
     return QTest::qWaitFor([this] { return !window->runner()->isRunning(); }, timeoutMs);
+}
+
+namespace {
+
+constexpr int Type24C02 = 1, Type24C16 = 4, Type24C512 = 9;
+
+} // namespace
+
+void prepareFailure(ChipFailure failure) {
+    switch (failure) {
+    case ChipFailure::ChipMissing:
+        sim().setChipType(Type24C16);
+        sim().setNakAddress(0x52);
+        break;
+    case ChipFailure::WriteProtected:
+        sim().setChipType(Type24C02);
+        sim().setWriteProtect(true);
+        break;
+    case ChipFailure::PulledOut:
+        sim().setChipType(Type24C512);
+        sim().setTiming(100000); // long enough to pull the adapter out half-way
+        break;
+    }
+}
+
+bool runFailure(Window& w, ChipFailure failure) {
+    const auto click = [&w](const char* name) {
+        auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        if (!button || !button->isEnabled())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return w->runner()->isRunning();
+    };
+    switch (failure) {
+    case ChipFailure::ChipMissing:
+        w->setChipType(Type24C16);
+        return click("readButton") && w.waitForJob();
+    case ChipFailure::WriteProtected: {
+        w->setChipType(Type24C02);
+        QByteArray image = randomBytes(256, 21);
+        for (int i = 0; i < 0x10; ++i)
+            image[i] = char(0xFF);
+        image[0x10] = char(0x5A);
+        w->hexView()->setData(image, true);
+        return click("writeButton") && w.waitForJob();
+    }
+    case ChipFailure::PulledOut:
+        w->setChipType(Type24C512);
+        if (!click("readButton") ||
+            !QTest::qWaitFor([&w] { return w->progressPanel()->bar()->value() > 0; }))
+            return false;
+        sim().unplug();
+        return w.waitForJob();
+    }
+    return false;
 }
 
 } // namespace ProgrammerTest

@@ -64,4 +64,17 @@ public:
     bool waitForJob(int timeoutMs = 20000);
 };
 
+// Chip work that fails in the engine, for the texts the window shows: a read of a 24C16
+// whose block at 0200H is not acknowledged (device address 52H, as if the chip were
+// missing there); a verified write of a 24C02 with its write-protect pin on, the image
+// differing from the erased chip first at 0010H; a read of a timed 24C512 during which
+// the adapter is pulled out.
+enum class ChipFailure { ChipMissing, WriteProtected, PulledOut };
+
+// Sets the simulated adapter up for `failure`; call before making the window.
+void prepareFailure(ChipFailure failure);
+// Starts the work by the window's button and waits for it to end; false when it did not
+// end or never started.
+bool runFailure(Window& w, ChipFailure failure);
+
 } // namespace ProgrammerTest

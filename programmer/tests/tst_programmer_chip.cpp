@@ -2,7 +2,8 @@
 // Parvex Programmer's chip work through its window, on the simulated adapter: read,
 // write (verified, and only the pages that differ), verify, erase, blank check, detect,
 // compare with the chip; progress and Cancel on a chip with wire timing; the adapter
-// pulled out during a transfer; the window painting and scrolling while a read runs.
+// pulled out during a transfer; what a failure in the engine says, and where; the window
+// painting and scrolling while a read runs.
 #include "ChipJobRunner.h"
 #include "HexView.h"
 #include "OperationLog.h"
@@ -81,6 +82,8 @@ private slots:
     void plugStateFollowsAdapter();
     void progressAndCancel();
     void unplugDuringWrite();
+    void engineFailuresNameThePlace_data();
+    void engineFailuresNameThePlace();
     void keepsPaintingDuringRead();
     void tracePaneShowsTheWire();
 };
@@ -309,6 +312,45 @@ void TestProgrammerChip::unplugDuringWrite() {
     QVERIFY(!button(w, "writeButton")->isEnabled());
     sim().plug();
     QTRY_VERIFY(button(w, "writeButton")->isEnabled());
+}
+
+void TestProgrammerChip::engineFailuresNameThePlace_data() {
+    QTest::addColumn<ChipFailure>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("place"); // a pattern
+    QTest::addColumn<QStringList>("fragments");
+    QTest::newRow("chip missing") << ChipFailure::ChipMissing << "Read failed"
+                                  << "^reading the 24C16 at 0200H failed: "
+                                  << QStringList{"nothing acknowledges the device address 52H "
+                                                 "(NAK); is the chip fitted, and is it a 24C16?",
+                                                 "(512 of 2048 bytes read before)"};
+    QTest::newRow("write-protected")
+        << ChipFailure::WriteProtected << "Write failed"
+        << "the first at 0010H"
+        << QStringList{"written, but the verify found", "(written 5AH, read back FFH)"};
+    QTest::newRow("pulled out") << ChipFailure::PulledOut << "Read failed"
+                                << "^reading the 24C512 at [0-9A-F]{4}H failed: "
+                                << QStringList{"the adapter was pulled out", "bytes read before"};
+}
+
+void TestProgrammerChip::engineFailuresNameThePlace() {
+    QFETCH(ChipFailure, failure);
+    QFETCH(QString, title);
+    QFETCH(QString, place);
+    QFETCH(QStringList, fragments);
+    prepareFailure(failure);
+    Window w;
+    QVERIFY(runFailure(w, failure));
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    const MessageBoxRecord box = w.boxes.boxes[0];
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(QRegularExpression(place)), qPrintable(box.text));
+    for (const QString& fragment : fragments)
+        QVERIFY2(box.text.contains(fragment), qPrintable(box.text));
+    // The log says the same.
+    const QString line = w->log()->lines().constLast();
+    QVERIFY2(line.endsWith(QStringLiteral("failed: ") + box.text), qPrintable(line));
 }
 
 void TestProgrammerChip::keepsPaintingDuringRead() {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Parvex Programmer in Simplified Chinese: its own texts from the translation built with
 // it, and the toolkit's standard buttons from the toolkit's translation, both chosen by
-// the locale.
+// the locale; the chip's failures in its log and message boxes.
 #include "GoToDialog.h"
+#include "OperationLog.h"
 #include "ProgrammerStartup.h"
 #include "ProgrammerTestSupport.h"
 
@@ -46,6 +47,47 @@ private slots:
         QString problem;
         GoToDialog::parse(QStringLiteral("zz"), 0x100, &problem);
         QVERIFY2(problem.contains(QStringLiteral("不是地址")), qPrintable(problem));
+    }
+
+    // The engine's failures come in English; the window words them from their fields.
+    void engineFailuresAreChinese_data() {
+        QTest::addColumn<ChipFailure>("failure");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("place"); // a pattern
+        QTest::addColumn<QStringList>("fragments");
+        QTest::newRow("chip missing")
+            << ChipFailure::ChipMissing << "读取失败"
+            << "^读取 24C16 的 0200H 处失败："
+            << QStringList{"器件地址 52H 无应答（NAK）；芯片是否已装好，型号是否为 24C16？",
+                           "（此前已读取 512 / 2048 字节）"};
+        QTest::newRow("write-protected")
+            << ChipFailure::WriteProtected << "写入失败"
+            << "第一个在 0010H" << QStringList{"已写入，但校验发现", "（写入 5AH，读回 FFH）"};
+        QTest::newRow("pulled out")
+            << ChipFailure::PulledOut << "读取失败"
+            << "^读取 24C512 的 [0-9A-F]{4}H 处失败：" << QStringList{"适配器已拔出", "字节）"};
+    }
+
+    void engineFailuresAreChinese() {
+        QFETCH(ChipFailure, failure);
+        QFETCH(QString, title);
+        QFETCH(QString, place);
+        QFETCH(QStringList, fragments);
+        sim().reset();
+        prepareFailure(failure);
+        Window w;
+        QVERIFY(runFailure(w, failure));
+        QCOMPARE(w.boxes.boxes.size(), 1);
+        const MessageBoxRecord box = w.boxes.boxes[0];
+        QCOMPARE(box.title, title);
+        QVERIFY2(box.text.contains(QRegularExpression(place)), qPrintable(box.text));
+        for (const QString& fragment : fragments)
+            QVERIFY2(box.text.contains(fragment), qPrintable(box.text));
+        const QString line = w->log()->lines().constLast();
+        QVERIFY2(line.endsWith(QStringLiteral("失败：") + box.text), qPrintable(line));
+        // No English words left: only chip names, hexadecimal and NAK are Latin letters.
+        const QRegularExpression english(QStringLiteral("[A-Za-z][a-z]{2,}"));
+        QVERIFY2(!line.contains(english), qPrintable(line));
     }
 };
 

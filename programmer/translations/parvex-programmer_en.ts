@@ -26,6 +26,30 @@
         </message>
     </context>
     <context>
+        <name>EngineMessages</name>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) read before)</source>
+            <translation>
+                <numerusform> (%1 of %n byte read before)</numerusform>
+                <numerusform> (%1 of %n bytes read before)</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) written before)</source>
+            <translation>
+                <numerusform> (%1 of %n byte written before)</numerusform>
+                <numerusform> (%1 of %n bytes written before)</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) compared before)</source>
+            <translation>
+                <numerusform> (%1 of %n byte compared before)</numerusform>
+                <numerusform> (%1 of %n bytes compared before)</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message numerus="yes">
             <source>%n byte(s) differ</source>

@@ -106,6 +106,95 @@
         </message>
     </context>
     <context>
+        <name>EngineMessages</name>
+        <message>
+            <source>reading the %1 at %2 failed</source>
+            <translation>读取 %1 的 %2 处失败</translation>
+        </message>
+        <message>
+            <source>writing the %1 at %2 failed</source>
+            <translation>写入 %1 的 %2 处失败</translation>
+        </message>
+        <message>
+            <source>verifying the %1 at %2 failed</source>
+            <translation>校验 %1 的 %2 处失败</translation>
+        </message>
+        <message>
+            <source>checking the %1 at %2 failed</source>
+            <translation>检查 %1 的 %2 处失败</translation>
+        </message>
+        <message>
+            <source>detecting the chip failed</source>
+            <translation>检测芯片失败</translation>
+        </message>
+        <message>
+            <source>scanning the bus failed</source>
+            <translation>扫描总线失败</translation>
+        </message>
+        <message>
+            <source>opening the adapter failed</source>
+            <translation>打开适配器失败</translation>
+        </message>
+        <message>
+            <source>the adapter was pulled out or cannot be opened</source>
+            <translation>适配器已拔出或无法打开</translation>
+        </message>
+        <message>
+            <source>nothing acknowledges the device addresses 50H-57H (NAK): no chip is fitted, or it answers at another address</source>
+            <translation>器件地址 50H-57H 均无应答（NAK）：未装芯片，或芯片使用其他地址</translation>
+        </message>
+        <message>
+            <source>nothing acknowledges the device address %1 (NAK); is the chip fitted, and is it a %2?</source>
+            <translation>器件地址 %1 无应答（NAK）；芯片是否已装好，型号是否为 %2？</translation>
+        </message>
+        <message>
+            <source>a probe byte could not be written back (NAK)</source>
+            <translation>探测字节无法写回（NAK）</translation>
+        </message>
+        <message>
+            <source>the chip acknowledges its address %1 but a data byte was refused (NAK), or the library failed</source>
+            <translation>芯片应答了器件地址 %1，但有数据字节被拒绝（NAK），或接口库出错</translation>
+        </message>
+        <message>
+            <source>the library's call failed, though the chip answers</source>
+            <translation>芯片有应答，但接口库调用失败</translation>
+        </message>
+        <message>
+            <source>the library's call failed twice, though the chip answers at %1</source>
+            <translation>芯片在 %1 有应答，但接口库调用两次失败</translation>
+        </message>
+        <message>
+            <source>the bytes read back differ from those written</source>
+            <translation>读回的字节与写入的不同</translation>
+        </message>
+        <message>
+            <source>the work was stopped</source>
+            <translation>操作已停止</translation>
+        </message>
+        <message>
+            <source>%1: %2%3.</source>
+            <translation>%1：%2%3。</translation>
+        </message>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) read before)</source>
+            <translation>
+                <numerusform>（此前已读取 %1 / %n 字节）</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) written before)</source>
+            <translation>
+                <numerusform>（此前已写入 %1 / %n 字节）</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> (%1 of %n byte(s) compared before)</source>
+            <translation>
+                <numerusform>（此前已比较 %1 / %n 字节）</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>FindDialog</name>
         <message>
             <source>Find</source>
@@ -412,7 +501,7 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         </message>
         <message>
             <source> The adapter was pulled out; plug it in and try again.</source>
-            <translation> 适配器已拔出；请插上后重试。</translation>
+            <translation>适配器已拔出；请插上后重试。</translation>
         </message>
         <message>
             <source>failed: %1</source>
@@ -679,8 +768,8 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <translation>取消芯片操作</translation>
         </message>
         <message>
-            <source>%1: %2</source>
-            <translation>%1：%2</translation>
+            <source>%1: %2%3.</source>
+            <translation>%1：%2%3。</translation>
         </message>
         <message>
             <source>Cancel</source>
