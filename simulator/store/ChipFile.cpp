@@ -79,36 +79,6 @@ bool settledBefore(const struct stat& st, int64_t readStartNs) {
     return std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) + grain <= readStartNs;
 }
 
-ssize_t preadAll(int fd, void* data, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, static_cast<uint8_t*>(data) + done, size - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool pwriteAll(int fd, const void* data, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, static_cast<const uint8_t*>(data) + done, size - done,
-                                   offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 ChipSource sourceOf(const fs::path& path, const struct stat& st) {
     return {path,
             static_cast<uint64_t>(st.st_dev),

@@ -36,21 +36,6 @@ std::vector<uint8_t> journalHeader() {
     return header;
 }
 
-ssize_t preadFully(int fd, uint8_t* data, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // Opened without following a link or blocking on a FIFO, and kept only when it is a
 // regular file of the journal's size with no other name.
 FileDescriptor openJournal(int folderFd, int access) {
@@ -149,7 +134,7 @@ FileDescriptor openJournalForReading(int folderFd, bool& writable) {
 bool journalIsCurrent(int fd) {
     const std::vector<uint8_t> expected = journalHeader();
     std::vector<uint8_t> header(expected.size());
-    return preadFully(fd, header.data(), header.size(), 0) == ssize_t(header.size()) &&
+    return preadAll(fd, header.data(), header.size(), 0) == ssize_t(header.size()) &&
            header == expected;
 }
 
@@ -173,7 +158,7 @@ std::optional<JournalRecord> readRecord(int fd, uint64_t imageId, uint64_t seque
                                         uint32_t capacity) {
     // The head first: most calls find an older record there, or none.
     uint8_t head[recordFixedSize];
-    if (preadFully(fd, head, sizeof head, slotOffset(sequence)) != ssize_t(sizeof head) ||
+    if (preadAll(fd, head, sizeof head, slotOffset(sequence)) != ssize_t(sizeof head) ||
         std::memcmp(head, recordMagic, sizeof recordMagic) != 0 || getLe64(head + 8) != imageId ||
         getLe64(head + 16) != sequence)
         return std::nullopt;
@@ -181,7 +166,7 @@ std::optional<JournalRecord> readRecord(int fd, uint64_t imageId, uint64_t seque
     if (length < recordFixedSize || length > journalSlotSize)
         return std::nullopt;
     std::vector<uint8_t> slot(length);
-    if (preadFully(fd, slot.data(), slot.size(), slotOffset(sequence)) != ssize_t(length))
+    if (preadAll(fd, slot.data(), slot.size(), slotOffset(sequence)) != ssize_t(length))
         return std::nullopt;
     auto record = parseRecord(slot.data(), slot.size(), capacity);
     if (record && (record->imageId != imageId || record->sequence != sequence))
@@ -193,7 +178,7 @@ std::vector<JournalRecord> readAllRecords(int fd, uint64_t imageId, uint32_t cap
     std::vector<JournalRecord> records;
     std::vector<uint8_t> slot(journalSlotSize);
     for (uint32_t i = 0; i < journalSlots; ++i) {
-        const ssize_t n = preadFully(fd, slot.data(), slot.size(), slotOffset(i));
+        const ssize_t n = preadAll(fd, slot.data(), slot.size(), slotOffset(i));
         if (n <= 0)
             continue;
         auto record = parseRecord(slot.data(), static_cast<size_t>(n), capacity);

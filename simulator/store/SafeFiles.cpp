@@ -52,6 +52,38 @@ bool chmodDescriptor(int fd, mode_t mode) {
 
 } // namespace
 
+ssize_t preadAll(int fd, void* data, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd, static_cast<uint8_t*>(data) + done, size - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool pwriteAll(int fd, const void* data, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, static_cast<const uint8_t*>(data) + done, size - done,
+                                   offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void createParentFolders(const fs::path& dir) {
     fs::path done;
     const fs::path parent = dir.lexically_normal().parent_path();

@@ -76,6 +76,14 @@ FileDescriptor openRegularFile(int folderFd, const char* name, const std::filesy
 // the count read.
 size_t readFully(int fd, uint8_t* data, size_t size, const std::filesystem::path& shown);
 
+// Reads `size` bytes at `offset`, again after an interrupted or short read, until they are
+// in or the file ends; the count read, or -1 with errno set.
+ssize_t preadAll(int fd, void* data, size_t size, off_t offset);
+
+// Writes `size` bytes at `offset`, again after an interrupted or short write; false with
+// errno set when a write fails (ENOSPC when one takes nothing).
+bool pwriteAll(int fd, const void* data, size_t size, off_t offset);
+
 // The bytes of the regular file `name`, at most maxSize + 1 of them (so that a caller
 // sees a file that is too large), or nothing when it does not exist.
 std::optional<std::vector<uint8_t>> readRegularFile(int folderFd, const char* name, size_t maxSize,

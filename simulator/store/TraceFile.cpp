@@ -38,32 +38,9 @@ uint64_t slotOffset(uint64_t sequence) {
     return headerSize + (sequence % slotCount) * slotSize;
 }
 
+// The whole of `size` bytes at `offset`, or false.
 bool readAt(int fd, uint8_t* data, size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool writeAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+    return preadAll(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
 std::vector<uint8_t> header(uint64_t next) {
@@ -125,12 +102,12 @@ bool appendTraceRing(int fd, const std::vector<WireTransaction>& added) {
         putLe32(slot, static_cast<uint32_t>(body.size()));
         putLe32(slot, crc32(body.data(), body.size(), crc32(slot.data(), slot.size())));
         slot.insert(slot.end(), body.begin(), body.end());
-        if (!writeAt(fd, slot.data(), slot.size(), slotOffset(*next)))
+        if (!pwriteAll(fd, slot.data(), slot.size(), slotOffset(*next)))
             return false;
         ++*next;
     }
     const auto bytes = header(*next);
-    return writeAt(fd, bytes.data(), bytes.size(), 0);
+    return pwriteAll(fd, bytes.data(), bytes.size(), 0);
 }
 
 WireTrace StateFolder::readTrace() const {
