@@ -18,12 +18,18 @@
 
 namespace corvanex::sim {
 
+namespace {
+// Set on a notify thread: a registration change made there must not wait for any routine.
+thread_local bool onNotifyThread = false;
+} // namespace
+
 struct Notifier::Watch {
     std::filesystem::path dir;
     CorvaneNotifyRoutine routine = nullptr;
     uint64_t lastEvent = 0;
     bool lastPlugged = true;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> finished{false}; // past the last call of the routine
     int wakeFd = -1;
     pid_t owner = ::getpid();
     std::thread thread;
@@ -39,6 +45,12 @@ struct Notifier::Watch {
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
 
+    // Checked right before each call: a stop that has returned lets no new call start.
+    void call(bool plugged) {
+        if (!stopping)
+            routine(plugged ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED);
+    }
+
     void deliver(const AdapterState& state) {
         if (state.plugEvents < lastEvent) {
             // The folder was started over from nothing: go on from its count, telling the
@@ -46,18 +58,19 @@ struct Notifier::Watch {
             lastEvent = state.plugEvents;
             if (state.plugged != lastPlugged) {
                 lastPlugged = state.plugged;
-                routine(state.plugged ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED);
+                call(state.plugged);
             }
             return;
         }
         while (lastEvent < state.plugEvents && !stopping) {
             const bool plugged = state.pluggedAfter(++lastEvent);
             lastPlugged = plugged;
-            routine(plugged ? CORVANE_EVENT_ATTACHED : CORVANE_EVENT_REMOVED);
+            call(plugged);
         }
     }
 
     void run() {
+        onNotifyThread = true;
         const int inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         int watchId = -1;
         while (!stopping) {
@@ -98,6 +111,7 @@ struct Notifier::Watch {
         }
         if (inotifyFd >= 0)
             ::close(inotifyFd);
+        finished = true;
     }
 };
 
@@ -115,7 +129,9 @@ struct StopAtExit {
 } stopAtExit;
 } // namespace
 
-void Notifier::retire(std::unique_ptr<Watch> watch) {
+// Stops the watch's thread; joins it when the caller may wait, and otherwise leaves it to be
+// joined once it has ended.
+void Notifier::retire(std::unique_ptr<Watch> watch, bool mayWait) {
     if (!watch)
         return;
     watch->signalStop();
@@ -124,19 +140,33 @@ void Notifier::retire(std::unique_ptr<Watch> watch) {
         (void)watch.release();
         return;
     }
-    if (watch->thread.get_id() == std::this_thread::get_id()) {
-        // Called from the routine: the thread ends when the routine returns.
-        std::unique_ptr<Watch> older;
-        {
-            std::lock_guard lock(mutex_);
-            older = std::exchange(retired_, std::move(watch));
-        }
-        if (older && older->thread.joinable())
-            older->thread.join();
+    if (!mayWait || watch->thread.get_id() == std::this_thread::get_id()) {
+        std::lock_guard lock(mutex_);
+        retired_.push_back(std::move(watch));
         return;
     }
     if (watch->thread.joinable())
         watch->thread.join();
+}
+
+// Joins the stopped threads that have ended, which takes no waiting for any routine.
+void Notifier::joinFinished() {
+    std::vector<std::unique_ptr<Watch>> ended;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(retired_, [&](std::unique_ptr<Watch>& watch) {
+            if (watch->owner == ::getpid() && !watch->finished)
+                return false;
+            ended.push_back(std::move(watch));
+            return true;
+        });
+    }
+    for (auto& watch : ended) {
+        if (watch->owner != ::getpid())
+            (void)watch.release(); // the parent's thread, in a forked child
+        else if (watch->thread.joinable())
+            watch->thread.join();
+    }
 }
 
 void Notifier::start(uint32_t device, const std::filesystem::path& dir, uint64_t lastEvent,
@@ -149,7 +179,8 @@ void Notifier::start(uint32_t device, const std::filesystem::path& dir, uint64_t
     watch->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (watch->wakeFd < 0)
         throw SimError("Cannot start the simulated adapter's notify thread.");
-    stop(device);
+    const bool mayWait = !onNotifyThread;
+    stop(device, mayWait);
     Watch* w = watch.get();
     watch->thread = std::thread([w] { w->run(); });
     std::unique_ptr<Watch> replaced;
@@ -157,30 +188,30 @@ void Notifier::start(uint32_t device, const std::filesystem::path& dir, uint64_t
         std::lock_guard lock(mutex_);
         replaced = std::exchange(current_[device], std::move(watch));
     }
-    retire(std::move(replaced)); // registered meanwhile on another thread
+    retire(std::move(replaced), mayWait); // registered meanwhile on another thread
 }
 
 void Notifier::stop(uint32_t device) {
+    stop(device, !onNotifyThread);
+}
+
+void Notifier::stop(uint32_t device, bool mayWait) {
+    joinFinished();
     std::unique_ptr<Watch> watch;
-    std::unique_ptr<Watch> retired;
     {
         std::lock_guard lock(mutex_);
         if (const auto found = current_.find(device); found != current_.end()) {
             watch = std::move(found->second);
             current_.erase(found);
         }
-        if (retired_ && retired_->thread.get_id() != std::this_thread::get_id())
-            retired = std::move(retired_);
     }
     // Joined without the mutex, so that the routine may register or unregister meanwhile.
-    retire(std::move(watch));
-    if (retired && retired->owner == ::getpid() && retired->thread.joinable())
-        retired->thread.join();
-    else
-        (void)retired.release();
+    retire(std::move(watch), mayWait);
 }
 
 void Notifier::shutDown() {
+    // At exit every other thread is joined, also from a routine that ends the process:
+    // none may still run the library's code while it goes away.
     for (;;) {
         uint32_t device;
         {
@@ -189,11 +220,20 @@ void Notifier::shutDown() {
                 break;
             device = current_.begin()->first;
         }
-        stop(device);
+        stop(device, true);
     }
-    std::lock_guard lock(mutex_);
-    // A thread that stopped itself and was never joined: leave it to the process's end.
-    (void)retired_.release();
+    std::vector<std::unique_ptr<Watch>> retired;
+    {
+        std::lock_guard lock(mutex_);
+        retired = std::move(retired_);
+    }
+    for (auto& watch : retired) {
+        if (watch->owner == ::getpid() && watch->thread.joinable() &&
+            watch->thread.get_id() != std::this_thread::get_id())
+            watch->thread.join();
+        else
+            (void)watch.release(); // this thread, or the parent's in a forked child
+    }
 }
 
 } // namespace corvanex::sim
