@@ -130,7 +130,13 @@ protected:
 };
 
 TEST_F(LeftRecord, CutShortAtAnyByteIsIgnoredAndTheImageIsIntact) {
+    const auto oldSlot = journalBefore_.begin() + static_cast<ptrdiff_t>(slotOffset(sequence_));
     for (size_t cut = 0; cut < record_.size(); ++cut) {
+        // Where the slot already held the record's last bytes (a checksum ending in 00H
+        // over a zeroed slot), the record cut there is whole: nothing to check.
+        if (std::equal(record_.begin() + static_cast<ptrdiff_t>(cut), record_.end(),
+                       oldSlot + static_cast<ptrdiff_t>(cut)))
+            continue;
         leave({record_.begin(), record_.begin() + static_cast<ptrdiff_t>(cut)});
         EXPECT_EQ(readAfresh(), before_) << "record cut after " << cut << " bytes";
         EXPECT_EQ(readFileBytes(chipPath()), chipBefore_) << "cut after " << cut;

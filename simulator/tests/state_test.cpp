@@ -94,17 +94,19 @@ TEST_F(StateFolderTest, FolderIsMadeWithTheDefaultStateOnFirstUse) {
 }
 
 // A child writing whole images of the chip and of the EPP RAM in a loop, killed at some
-// moment: the folder holds one of the whole images, and every file still verifies.
+// moment after its first whole round: the folder holds one of the whole images, and every
+// file still verifies.
 TEST_F(StateFolderTest, KillInTheMiddleOfWritesLeavesWholeImages) {
     control().setChipType(CORVANE_24C64);
     const std::vector<std::vector<uint8_t>> chips{pattern(8192, 1), pattern(8192, 2)};
     const std::vector<std::vector<uint8_t>> rams{pattern(256, 3), pattern(256, 4)};
-    const std::vector<uint8_t> erasedChip(8192, 0xFF), zeroRam(256, 0);
-    int completedRounds = 0;
     for (int round = 0; round < 8; ++round) {
+        int rounds[2];
+        ASSERT_EQ(::pipe(rounds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(rounds[0]);
             if (Corvane_OpenDevice(0) == CORVANE_INVALID_HANDLE)
                 ::_exit(2);
             for (unsigned i = 0;; ++i) {
@@ -114,9 +116,17 @@ TEST_F(StateFolderTest, KillInTheMiddleOfWritesLeavesWholeImages) {
                 Corvane_EppWriteAddr(0, &start, &length);
                 length = 256;
                 Corvane_EppWriteData(0, rams[i % 2].data(), &length);
+                if (i == 0 && (::write(rounds[1], "w", 1) != 1 || ::close(rounds[1]) != 0))
+                    ::_exit(3);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15 + 11 * round));
+        ::close(rounds[1]);
+        // The kill comes after the first whole round, however slow the machine, at a
+        // moment that differs from round to round.
+        char done = 0;
+        ASSERT_EQ(::read(rounds[0], &done, 1), 1) << "the child ended before a whole round";
+        ::close(rounds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 11 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -125,12 +135,9 @@ TEST_F(StateFolderTest, KillInTheMiddleOfWritesLeavesWholeImages) {
         std::vector<uint8_t> chip, ram;
         ASSERT_NO_THROW(chip = control().readChip());
         ASSERT_NO_THROW(ram = control().readEppRam());
-        EXPECT_TRUE(chip == chips[0] || chip == chips[1] || chip == erasedChip) << round;
-        EXPECT_TRUE(ram == rams[0] || ram == rams[1] || ram == zeroRam) << round;
-        if (chip != erasedChip)
-            ++completedRounds;
+        EXPECT_TRUE(chip == chips[0] || chip == chips[1]) << round;
+        EXPECT_TRUE(ram == rams[0] || ram == rams[1]) << round;
     }
-    EXPECT_GT(completedRounds, 0) << "no write was ever finished before the kill";
 }
 
 // ---- damaged or missing files ----
