@@ -4,6 +4,7 @@
 
 #include "Detect.h"
 #include "Numbers.h"
+#include "TypePolicy.h"
 
 #include <ostream>
 
@@ -20,48 +21,38 @@ std::string names(const std::vector<const eeprom::ChipType*>& types) {
     return text;
 }
 
-std::string found(const eeprom::Detection& d) {
-    if (d.candidates.size() == 1)
-        return "a " + std::string(d.type->name) + " (" + eeprom::certaintyName(d.certainty) + ")";
-    return "one of " + names(d.candidates);
-}
-
 } // namespace
 
 const eeprom::ChipType& chipForWork(const Request& r, Adapter& adapter, Console& c) {
-    if (r.eepromType != autoChipType && r.force)
-        return eeprom::chipTypes()[static_cast<size_t>(r.eepromType)];
-    // The few reads that confirm the type given come first; the whole detection only when
-    // they do not, to name what the chip is. On a 24C512 that is 6 transfers instead of 15,
-    // a whole-chip read being 16.
     if (r.eepromType != autoChipType) {
         const eeprom::ChipType& given = eeprom::chipTypes()[static_cast<size_t>(r.eepromType)];
-        if (eeprom::confirmType(adapter, r.adapterIndex, given))
+        if (r.force)
             return given;
+        const eeprom::TypeVerdict verdict = eeprom::checkType(adapter, r.adapterIndex, given);
+        switch (verdict.fit) {
+        case eeprom::TypeFit::Confirmed:
+            return given;
+        case eeprom::TypeFit::Unproven:
+            // Not contradicted, but not confirmed either: say so, and go on as told.
+            if (!r.quiet && !r.json)
+                c.err << "parvex-cli: warning: " << verdict.reason << ".\n";
+            return given;
+        case eeprom::TypeFit::Contradicted:
+            break;
+        }
+        const eeprom::ChipType* found = verdict.found.type;
+        throw Failure{exitFailed, verdict.reason + "; give -c " +
+                                      std::string(found ? found->name : "TYPE") +
+                                      ", or --force to go on all the same"};
     }
     const eeprom::Detection d = eeprom::detect(adapter, r.adapterIndex);
-    if (r.eepromType == autoChipType) {
-        if (d.candidates.size() != 1)
-            throw Failure{exitFailed, "cannot tell which chip is fitted: it answers like " +
-                                          found(d) + "; give -c TYPE, or run detect --probe-write"};
-        if (!r.quiet && !r.json)
-            c.err << "Found " << found(d) << ".\n";
-        return *d.type;
-    }
-    const eeprom::ChipType& given = eeprom::chipTypes()[static_cast<size_t>(r.eepromType)];
-    for (const eeprom::ChipType* t : d.candidates) {
-        if (!(*t == given))
-            continue;
-        // Not contradicted, but not confirmed either: say so, and go on as told.
-        if (d.candidates.size() > 1 && !r.quiet && !r.json)
-            c.err << "parvex-cli: warning: the chip's contents do not show whether it is a "
-                  << given.name << "; it may be " << found(d) << ".\n";
-        return given;
-    }
-    throw Failure{exitFailed, "the fitted chip answers like " + found(d) + ", not a " +
-                                  std::string(given.name) + "; give -c " +
-                                  std::string(d.type ? d.type->name : "TYPE") +
-                                  ", or --force to go on all the same"};
+    if (d.certainty != eeprom::Certainty::Certain)
+        throw Failure{exitFailed, "cannot tell which chip is fitted: it answers like " +
+                                      eeprom::describeFound(d) +
+                                      "; give -c TYPE, or run detect --probe-write"};
+    if (!r.quiet && !r.json)
+        c.err << "Found " << eeprom::describeFound(d) << ".\n";
+    return *d.type;
 }
 
 json runDetect(const Request& r, Adapter& adapter, Console& c) {
