@@ -9,9 +9,17 @@
 namespace parvex::py {
 
 Connection::Connection(uint32_t index) : index_(index) {
-    if (!acquireDevice(index))
+    const bool first = !deviceInUse(index);
+    // The open renews the process's connection: a removal seen before it is dealt with.
+    takeRemoval(index);
+    if (!acquireDevice(index)) {
+        // The other users open it again at their next call, as after a removal.
+        if (!first)
+            noteRemoval(index);
         raiseNotPlugged(index, "cannot open the adapter");
-    watchPlugEvents(index, true);
+    }
+    if (first)
+        watchPlugEvents(index, true);
 }
 
 Connection::~Connection() {
@@ -36,9 +44,13 @@ Adapter& Connection::use() {
     if (closed_)
         throw pybind11::value_error("the adapter " + std::to_string(index_) + " is closed");
     Adapter& adapter = library();
-    // Pulled out since the last call: the library ended the connection then.
-    if (takeRemoval(index_) || lost_)
+    // Pulled out since the last call: the library ended the connection then. An adapter
+    // that cannot be opened again is not tried with the call.
+    if (takeRemoval(index_) || lost_) {
         lost_ = !reopenDevice(index_);
+        if (lost_)
+            raiseNotPlugged(index_, "cannot open the adapter again");
+    }
     return adapter;
 }
 

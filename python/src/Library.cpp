@@ -44,9 +44,14 @@ std::string libraryPath() {
     return info.dli_fname;
 }
 
+bool deviceInUse(uint32_t index) {
+    const auto it = users.find(index);
+    return it != users.end() && it->second > 0;
+}
+
 bool acquireDevice(uint32_t index) {
     Adapter& adapter = library();
-    if (users[index] == 0 && adapter.Corvane_OpenDevice(index) == CORVANE_INVALID_HANDLE)
+    if (adapter.Corvane_OpenDevice(index) == CORVANE_INVALID_HANDLE)
         return false;
     ++users[index];
     return true;

@@ -16,9 +16,13 @@ Adapter& library();
 // The file the library was loaded from ("" when it is not loaded or unknown).
 std::string libraryPath();
 
-// Opens adapter `index` for one more user in this process: the library knows one
-// connection per adapter and process, so only the first user opens and the last closes.
-// Both are called with the GIL held.
+// Whether an Adapter of this process holds adapter `index` open.
+bool deviceInUse(uint32_t index);
+// Opens adapter `index` for one more user in this process. The library knows one
+// connection per adapter and process: every user opens it (an open of an open adapter
+// renews the connection, as the demos open it again at each attach, so a new user never
+// inherits one a replug ended), and only the last user closes it. Both are called with
+// the GIL held.
 bool acquireDevice(uint32_t index);
 // True when this was the last user, and the adapter was closed.
 bool releaseDevice(uint32_t index);

@@ -96,12 +96,16 @@ void watchPlugEvents(uint32_t index, bool on) {
     if (index > maxNotifyIndex || shuttingDown)
         return;
     watched[index] = on;
-    removed[index] = false;
     applyRegistration(index);
 }
 
 bool takeRemoval(uint32_t index) {
     return index <= maxNotifyIndex && removed[index].exchange(false);
+}
+
+void noteRemoval(uint32_t index) {
+    if (index <= maxNotifyIndex)
+        removed[index] = true;
 }
 
 void addPlugCallback(uint32_t index, const void* owner, pb::object callback) {

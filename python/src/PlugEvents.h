@@ -20,6 +20,8 @@ void watchPlugEvents(uint32_t index, bool on);
 
 // A removal was seen since the flag was last cleared.
 bool takeRemoval(uint32_t index);
+// The process's connection must be opened again before the next call.
+void noteRemoval(uint32_t index);
 
 // Python callbacks, keyed by their owner (an Adapter); the GIL held.
 void addPlugCallback(uint32_t index, const void* owner, pybind11::object callback);

@@ -91,3 +91,50 @@ def test_exit_with_a_callback_registered_and_events_coming(simulated_adapter):
     assert done.returncode == 0, done.stderr
     assert done.stdout == "exiting\n"
     assert "Fatal" not in done.stderr and "Traceback" not in done.stderr
+
+
+def transfer_in_a_new_adapter(plugged, results):
+    # Runs in the callback: a second handle opened and used right after the attach.
+    if plugged:
+        try:
+            with parvex.Adapter() as b:
+                results.append(b.i2c.transfer(0x50, write=b"\x00", read=1))
+        except parvex.Error as failure:
+            results.append(failure)
+
+
+@pytest.mark.parametrize("call", [
+    lambda b: b.i2c.read(0x50, 1),
+    lambda b: b.i2c.transfer(0x50, write=b"\x00", read=1),
+    lambda b: b.eeprom("24C02").read(0, 1),
+    lambda b: b.mem.read(1, 1),
+])
+def test_a_second_adapter_after_a_replug_works_at_its_first_call(simulated_adapter, events,
+                                                                  call):
+    with parvex.Adapter() as a:
+        a.on_plug(events)
+        simulated_adapter.unplug()
+        simulated_adapter.plug()
+        assert events.wait_for(2) == [False, True]
+        with parvex.Adapter(0) as b:
+            assert len(call(b)) == 1
+        # The first one too, at its next call.
+        assert a.i2c.transfer(0x50, write=b"\x00", read=1) == b"\xFF"
+
+
+def test_an_adapter_opened_in_the_plug_callback_works(simulated_adapter, events):
+    results = []
+    with parvex.Adapter() as a, parvex.Adapter() as watcher:
+        a.on_plug(lambda plugged: transfer_in_a_new_adapter(plugged, results))
+        watcher.on_plug(events)
+        simulated_adapter.unplug()
+        simulated_adapter.plug()
+        assert events.wait_for(2) == [False, True]
+    assert results == [b"\xFF"]
+
+
+def test_a_second_adapter_is_refused_while_unplugged(simulated_adapter):
+    with parvex.Adapter():
+        simulated_adapter.unplug()
+        with pytest.raises(parvex.NotPlugged, match="adapter 0"):
+            parvex.Adapter(0)
