@@ -2,6 +2,7 @@
 // Reads, writes, verifies, blank checks and erases of a whole chip or parts of it.
 #include "Eeprom.h"
 
+#include "BusDiagnostics.h"
 #include "Failures.h"
 #include "Numbers.h"
 #include "Transfers.h"
@@ -40,10 +41,19 @@ void begin(const Progress& progress, Phase phase, uint64_t total) {
 } // namespace
 
 Connection::Connection(Adapter& adapter, uint32_t device) : adapter_(adapter), device_(device) {
-    if (adapter_.Corvane_OpenDevice(device_) == CORVANE_INVALID_HANDLE)
-        throw EepromError(Cause::Unplugged, Phase::Open,
-                          "the adapter (device " + std::to_string(device_) +
-                              ") could not be opened; is it plugged in?");
+    if (adapter_.Corvane_OpenDevice(device_) != CORVANE_INVALID_HANDLE)
+        return;
+    // A bus says why: no such bus, no permission, no plain I2C.
+    if (const auto* bus = dynamic_cast<const BusDiagnostics*>(&adapter_)) {
+        const BusFailure failure = bus->lastFailure();
+        throw EepromError(failure.fault == BusFault::NoBus || failure.fault == BusFault::Gone
+                              ? Cause::Unplugged
+                              : Cause::LibraryError,
+                          Phase::Open, failure.message);
+    }
+    throw EepromError(Cause::Unplugged, Phase::Open,
+                      "the adapter (device " + std::to_string(device_) +
+                          ") could not be opened; is it plugged in?");
 }
 
 Connection::~Connection() {

@@ -2,6 +2,7 @@
 // The engine's error, its names, and the probes after a failure that find its cause.
 #include "Failures.h"
 
+#include "BusDiagnostics.h"
 #include "Numbers.h"
 
 #include <chrono>
@@ -86,11 +87,26 @@ uint8_t deviceAddressOf(const ChipType& type, uint32_t address) {
     return static_cast<uint8_t>(0x50 | block);
 }
 
+std::string adapterText(Adapter& adapter, uint32_t device) {
+    if (const auto* bus = dynamic_cast<const BusDiagnostics*>(&adapter))
+        return bus->busName();
+    return "the adapter (device " + std::to_string(device) + ")";
+}
+
 bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts) {
     const uint8_t byte = static_cast<uint8_t>(device7 << 1);
+    auto* bus = dynamic_cast<BusDiagnostics*>(&adapter);
     for (int i = 0; i < attempts; ++i) {
-        if (adapter.Corvane_StreamI2C(device, 1, &byte, 0, nullptr))
+        if (bus) {
+            // The bus's own probe: a read where a write of the address could upset a chip.
+            const ProbeAnswer answer = bus->probe(device7);
+            if (answer == ProbeAnswer::Acknowledged)
+                return true;
+            if (answer != ProbeAnswer::Silent)
+                return false; // claimed by a driver, or a bus failure: waiting changes nothing
+        } else if (adapter.Corvane_StreamI2C(device, 1, &byte, 0, nullptr)) {
             return true;
+        }
         if (i + 1 < attempts)
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
@@ -104,14 +120,32 @@ EepromError diagnose(Adapter& adapter, uint32_t device, const ChipType& type, Ph
                               hexAddress(chunk.address, 4) + "-" +
                               hexAddress(chunk.address + chunk.length - 1, 4);
     const std::string tail = " (" + sofar(phase, done, total) + ")";
+    // A bus that says why its call failed: a driver holding the address, a bus gone, a
+    // transfer it cannot make. Only a missing acknowledge needs the probes below.
+    const auto* bus = dynamic_cast<const BusDiagnostics*>(&adapter);
+    const BusFailure failure = bus ? bus->lastFailure() : BusFailure{};
+    if (failure.fault != BusFault::None && failure.fault != BusFault::NoAcknowledge)
+        return EepromError(failure.fault == BusFault::Gone || failure.fault == BusFault::NoBus
+                               ? Cause::Unplugged
+                               : Cause::LibraryError,
+                           phase, where + " failed: " + failure.message + tail, chunk.address, done,
+                           total);
     Cause cause;
     std::string message;
     if (answers(adapter, device, device7)) {
-        if (phase == Phase::Write) {
+        if (phase == Phase::Write && bus) {
+            cause = Cause::DataNak;
+            message = where + " failed twice: the chip acknowledges its address " +
+                      hexAddress(device7) + " but a data byte was refused (NAK)";
+        } else if (phase == Phase::Write) {
             cause = Cause::DataNak;
             message = where + " failed twice: the chip acknowledges its address " +
                       hexAddress(device7) +
                       " but a data byte was refused (NAK), or the library failed";
+        } else if (bus) {
+            cause = Cause::LibraryError;
+            message = where + " failed twice: " + failure.message + "; the chip answers at " +
+                      hexAddress(device7);
         } else {
             cause = Cause::LibraryError;
             message =
@@ -119,12 +153,13 @@ EepromError diagnose(Adapter& adapter, uint32_t device, const ChipType& type, Ph
         }
     } else if (adapter.Corvane_OpenDevice(device) == CORVANE_INVALID_HANDLE) {
         cause = Cause::Unplugged;
-        message = where + " failed: the adapter (device " + std::to_string(device) +
-                  ") is unplugged or cannot be opened";
+        message = where + " failed: " + adapterText(adapter, device) +
+                  (bus ? " cannot be opened: " + bus->lastFailure().message
+                       : " is unplugged or cannot be opened");
     } else if (answers(adapter, device, device7)) {
         cause = Cause::Unplugged;
-        message = where + " failed: the adapter (device " + std::to_string(device) +
-                  ") was pulled out and plugged in again";
+        message = where + " failed: " + adapterText(adapter, device) +
+                  " was pulled out and plugged in again";
     } else {
         cause = Cause::NoDevice;
         message = where + " failed: nothing acknowledges the device address " +

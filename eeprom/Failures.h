@@ -13,9 +13,13 @@ namespace parvex::eeprom::detail {
 // The 7-bit device address the library uses for `address` of a chip of `type`.
 uint8_t deviceAddressOf(const ChipType& type, uint32_t address);
 
+// "the adapter (device 0)", or the bus's name: "/dev/i2c-1 (21a0000.i2c)".
+std::string adapterText(Adapter& adapter, uint32_t device);
+
 // Whether anything acknowledges `device7` (a write of its address alone, then a stop;
 // an EEPROM neither moves its counter nor starts a write), tried a few times so that a
-// chip finishing a write cycle answers.
+// chip finishing a write cycle answers. A bus with its own probe (BusDiagnostics) probes
+// its way; an address a kernel driver holds does not answer.
 bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts = 3);
 
 // After `chunk` failed twice: probes the bus and the adapter and returns the error that
