@@ -17,9 +17,12 @@ void setMessageBoxHook(MessageBoxHook h) {
 
 QMessageBox::StandardButton showMessageBox(QWidget* parent, const QString& text,
                                            const QString& title, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons) {
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) {
     if (hook())
-        return hook()({text, title, icon, buttons, parent});
+        return hook()({text, title, icon, buttons, parent, defaultButton});
     QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -39,6 +39,8 @@ struct ChipJobOutcome {
     // Byte count or address the work wants the window to know (differences, first
     // non-blank byte, detected type), -1 when none.
     int64_t value = -1;
+    // A write read back and found equal: only then is the image safe on the chip.
+    bool verified = false;
 };
 
 // The work itself, run on the job's thread.

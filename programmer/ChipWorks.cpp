@@ -36,9 +36,18 @@ const ee::ChipType& chipType(int type) {
     return ee::chipTypes()[size_t(qBound(0, type, ChipList::count() - 1))];
 }
 
+// How a cancel is worded: by default how far the work got; writes say what the chip holds.
+using CancelText = std::function<QString(const ee::EepromError&)>;
+
+QString cancelledAfter(const ee::EepromError& e) {
+    return tr("cancelled after %1 of %2")
+        .arg(ProgressText::size(e.done()), ProgressText::size(e.total()));
+}
+
 // Runs `body` on a chip of `type` (null while detecting); an engine error becomes a
 // cancelled or failed outcome in the window's words.
-ChipJobOutcome guarded(const ee::ChipType* type, const std::function<ChipJobOutcome()>& body) {
+ChipJobOutcome guarded(const ee::ChipType* type, const std::function<ChipJobOutcome()>& body,
+                       const CancelText& cancelText = cancelledAfter) {
     try {
         return body();
     } catch (const ee::VerifyError& e) {
@@ -60,8 +69,7 @@ ChipJobOutcome guarded(const ee::ChipType* type, const std::function<ChipJobOutc
         ChipJobOutcome outcome;
         if (e.cause() == ee::Cause::Cancelled) {
             outcome.status = ChipJobStatus::Cancelled;
-            outcome.result = tr("cancelled after %1 of %2")
-                                 .arg(ProgressText::size(e.done()), ProgressText::size(e.total()));
+            outcome.result = cancelText(e);
         } else {
             outcome.result = EngineMessages::failure(e, type);
         }
@@ -74,6 +82,24 @@ ChipJobOutcome guarded(const ee::ChipType* type, const std::function<ChipJobOutc
 
 ee::Image imageOf(const QByteArray& bytes) {
     return {ee::Segment{0, std::vector<uint8_t>(bytes.begin(), bytes.end())}};
+}
+
+// What a write stopped by Cancel left on the chip. The engine stops between chunks of whole
+// pages and writes in address order, so the chip holds the new bytes up to a page boundary.
+QString cancelledWrite(const ee::EepromError& e, bool changedOnly, const QString& newBytes) {
+    if (e.phase() == ee::Phase::Verify)
+        return tr("cancelled while verifying: the chip holds %1, but it is not checked")
+            .arg(newBytes);
+    if (e.phase() != ee::Phase::Write || e.done() == 0)
+        return tr("cancelled before the first page was written: the chip is as it was");
+    if (changedOnly)
+        return tr("cancelled after writing %1 of the %2 that differ: the chip holds %3 up to "
+                  "there, in address order; the pages after still hold what they held before")
+            .arg(ProgressText::size(e.done()), ProgressText::size(e.total()), newBytes);
+    return tr("cancelled after writing %1 of %2: the chip holds %3 at %4-%5; from %6 on it "
+              "holds what it held before")
+        .arg(ProgressText::size(e.done()), ProgressText::size(e.total()), newBytes, hex(0),
+             hex(e.done() - 1), hex(e.done()));
 }
 
 QString differences(const ee::Comparison& c, const QString& against) {
@@ -103,17 +129,22 @@ ChipWork read(Adapter& adapter, uint32_t device, int type, uint32_t start, uint3
 ChipWork write(Adapter& adapter, uint32_t device, int type, const QByteArray& image, bool verify,
                bool changedOnly) {
     return [&adapter, device, type, image, verify, changedOnly](ChipJobControl& control) {
-        return guarded(&chipType(type), [&] {
-            ee::Eeprom chip(adapter, device, chipType(type));
-            const ee::WriteReport report =
-                chip.write(imageOf(image), {verify, changedOnly}, progressOf(control));
-            const uint64_t pages = report.pagesWritten + report.pagesUnchanged;
-            QString text = changedOnly
-                               ? tr("%1 of %2 pages written").arg(report.pagesWritten).arg(pages)
-                               : tr("%1 written").arg(ProgressText::size(report.bytes));
-            text += report.verified ? tr(", verified") : tr(" (no verify)");
-            return ChipJobOutcome{ChipJobStatus::Done, text, {}, 0};
-        });
+        return guarded(
+            &chipType(type),
+            [&] {
+                ee::Eeprom chip(adapter, device, chipType(type));
+                const ee::WriteReport report =
+                    chip.write(imageOf(image), {verify, changedOnly}, progressOf(control));
+                const uint64_t pages = report.pagesWritten + report.pagesUnchanged;
+                QString text =
+                    changedOnly ? tr("%1 of %2 pages written").arg(report.pagesWritten).arg(pages)
+                                : tr("%1 written").arg(ProgressText::size(report.bytes));
+                text += report.verified ? tr(", verified") : tr(" (no verify)");
+                return ChipJobOutcome{ChipJobStatus::Done, text, {}, 0, report.verified};
+            },
+            [changedOnly](const ee::EepromError& e) {
+                return cancelledWrite(e, changedOnly, tr("the image's bytes"));
+            });
     };
 }
 
@@ -138,15 +169,18 @@ ChipWork verify(Adapter& adapter, uint32_t device, int type, const QByteArray& i
 
 ChipWork erase(Adapter& adapter, uint32_t device, int type) {
     return [&adapter, device, type](ChipJobControl& control) {
-        return guarded(&chipType(type), [&] {
-            ee::Eeprom chip(adapter, device, chipType(type));
-            const ee::WriteReport report = chip.erase(ee::erased, {}, progressOf(control));
-            return ChipJobOutcome{
-                ChipJobStatus::Done,
-                tr("%1 set to FFH, verified").arg(ProgressText::size(report.bytes)),
-                {},
-                0};
-        });
+        return guarded(
+            &chipType(type),
+            [&] {
+                ee::Eeprom chip(adapter, device, chipType(type));
+                const ee::WriteReport report = chip.erase(ee::erased, {}, progressOf(control));
+                return ChipJobOutcome{
+                    ChipJobStatus::Done,
+                    tr("%1 set to FFH, verified").arg(ProgressText::size(report.bytes)),
+                    {},
+                    0};
+            },
+            [](const ee::EepromError& e) { return cancelledWrite(e, false, tr("FFH")); });
     };
 }
 

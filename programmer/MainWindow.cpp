@@ -12,6 +12,7 @@
 #include "MessageBoxGate.h"
 #include "OperationLog.h"
 #include "ProgressPanel.h"
+#include "ProgressText.h"
 #include "TracePane.h"
 
 #include <QAction>
@@ -239,9 +240,31 @@ void MainWindow::updateTitle() {
 void MainWindow::updateDifferences() {
     if (!hexView_->hasReference()) {
         differences_->setText(tr("Not comparing"));
+        differences_->setToolTip({});
         return;
     }
-    differences_->setText(tr("%n byte(s) differ", nullptr, int(hexView_->differenceCount())));
+    QString text = tr("%n byte(s) differ", nullptr, int(hexView_->differenceCount()));
+    const qsizetype common = qMin(hexView_->data().size(), hexView_->reference().size());
+    if (hexView_->data().size() != hexView_->reference().size())
+        text += tr("; the lengths differ from %1").arg(ProgressText::address(uint64_t(common)));
+    differences_->setText(text);
+    differences_->setToolTip(lengthDifference());
+}
+
+QString MainWindow::lengthDifference() const {
+    const qsizetype image = hexView_->data().size();
+    const qsizetype other = hexView_->reference().size();
+    if (!hexView_->hasReference() || image == other)
+        return {};
+    const QString name = hexView_->referenceName();
+    if (other > image)
+        return tr("%1 is %2 longer than the image: it goes on from %3, where the image ends.")
+            .arg(name, ProgressText::size(uint64_t(other - image)),
+                 ProgressText::address(uint64_t(image)));
+    return tr("%1 is %2 shorter than the image: it ends at %3, and the image's bytes from there "
+              "count as differing.")
+        .arg(name, ProgressText::size(uint64_t(image - other)),
+             ProgressText::address(uint64_t(other)));
 }
 
 int MainWindow::chipType() const {

@@ -98,6 +98,8 @@ private:
     void updateState();
     void updateTitle();
     void updateDifferences();
+    // When the image and what it is compared with differ in length: by how much, and where.
+    QString lengthDifference() const;
     void goToAddress();
     void showFind();
     void findAgain(bool forward);
@@ -109,6 +111,8 @@ private:
     bool saveAsDialog();
     // Asks whether to save unsaved edits; false when the user chose to stay.
     bool maySetAside();
+    // Asks whether to stop a write or erase that runs; false when the user chose to stay.
+    bool mayStopChipWork();
     void rebuildRecentMenu();
     void compareWithFileDialog();
 

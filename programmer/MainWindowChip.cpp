@@ -85,7 +85,8 @@ bool MainWindow::eraseChip() {
     const int type = chipType();
     const auto answer = showMessageBox(
         this, tr("Erase the whole %1 to FFH? Its contents are lost.").arg(ChipList::name(type)),
-        tr("Parvex Programmer"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        tr("Parvex Programmer"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     return startJob({ChipJob::Kind::Erase, tr("Erase"), 0, ChipList::capacity(type),
@@ -132,18 +133,24 @@ void MainWindow::jobFinished(const ChipJob& job, const ChipJobOutcome& outcome) 
             hexView_->setReference(outcome.data, tr("the chip"));
             result =
                 tr("with the chip: %n byte(s) differ", nullptr, int(hexView_->differenceCount()));
+            result = (result + QLatin1Char(' ') + lengthDifference()).trimmed();
         } else if (job.kind == ChipJob::Kind::Detect) {
             if (outcome.value >= 0)
                 setChipType(int(outcome.value));
             statusBar()->showMessage(tr("Detected: %1").arg(result), 30000);
-        } else if (job.kind == ChipJob::Kind::Write && filePath_.isEmpty()) {
-            // Bytes not from a file are safe once the chip holds them, checked.
+        } else if (job.kind == ChipJob::Kind::Write && filePath_.isEmpty() && outcome.verified) {
+            // Bytes not from a file are safe once the chip holds them, checked: an unchecked
+            // write may have gone nowhere (a write-protected chip takes nothing).
             hexView_->document()->setClean();
         }
         log_->add(job.operation, range, result);
         break;
     case ChipJobStatus::Cancelled:
         log_->add(job.operation, range, result.isEmpty() ? tr("cancelled") : result);
+        // A chip left part new and part old is worth more than a log line.
+        if (job.kind == ChipJob::Kind::Write || job.kind == ChipJob::Kind::Erase)
+            showMessageBox(this, result, tr("%1 stopped").arg(job.operation),
+                           QMessageBox::Information);
         break;
     case ChipJobStatus::Failed:
         // The adapter pulled out shows as a failed transfer; say so plainly.

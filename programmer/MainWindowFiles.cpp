@@ -142,24 +142,46 @@ bool MainWindow::compareWithFile(const QString& path) {
         return false;
     }
     hexView_->setReference(loaded.bytes, name);
-    log_->add(
-        tr("Compare"), ProgressText::range(0, uint32_t(hexView_->data().size())),
-        tr("with %1: %n byte(s) differ", nullptr, int(hexView_->differenceCount())).arg(name));
+    const QString result =
+        tr("with %1: %n byte(s) differ", nullptr, int(hexView_->differenceCount())).arg(name);
+    log_->add(tr("Compare"), ProgressText::range(0, uint32_t(hexView_->data().size())),
+              (result + QLatin1Char(' ') + lengthDifference()).trimmed());
     updateState();
     return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!maySetAside()) {
+    if (!maySetAside() || !mayStopChipWork()) {
         event->ignore();
         return;
     }
     if (runner_->isRunning()) {
-        // The work stops at its next chunk; the window waits for that, not for the chip.
+        // The work stops at its next chunk of whole pages; the window waits for that, not
+        // for the chip, and a stopped write says what the chip now holds.
         runner_->cancel();
         runner_->waitForEnd();
     }
     event->accept();
+}
+
+bool MainWindow::mayStopChipWork() {
+    if (!runner_->isRunning())
+        return true;
+    const ChipJob& job = runner_->current();
+    if (job.kind != ChipJob::Kind::Write && job.kind != ChipJob::Kind::Erase)
+        return true; // reading harms nothing
+    const QString chip = ChipList::name(chipType());
+    const QString running = job.kind == ChipJob::Kind::Write
+                                ? tr("The image is still being written to the %1.").arg(chip)
+                                : tr("The %1 is still being erased.").arg(chip);
+    const auto answer = showMessageBox(
+        this,
+        running + QLatin1Char(' ') +
+            tr("Stop at the next page and close? The chip will then hold part new and part "
+               "old bytes."),
+        tr("Parvex Programmer"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

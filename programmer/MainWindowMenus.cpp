@@ -20,6 +20,15 @@ QAction* makeAction(QMenu* menu, const QString& text, const QString& objectName,
     return action;
 }
 
+// The desktop's keys for `key`, and `usual` where the desktop names none (Save As and
+// Quit under a theme that follows Windows' bindings, as the offscreen one does).
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence& usual) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (!keys.contains(usual))
+        keys.append(usual);
+    return keys;
+}
+
 } // namespace
 
 void MainWindow::buildMenus() {
@@ -31,11 +40,13 @@ void MainWindow::buildMenus() {
     recentMenu_->setObjectName("recentMenu");
     actions_.save =
         makeAction(file, tr("&Save"), "saveAction", QKeySequence::keyBindings(QKeySequence::Save));
-    actions_.saveAs = makeAction(file, tr("Save &As..."), "saveAsAction",
-                                 QKeySequence::keyBindings(QKeySequence::SaveAs));
+    actions_.saveAs = makeAction(
+        file, tr("Save &As..."), "saveAsAction",
+        standardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     file->addSeparator();
     actions_.quit =
-        makeAction(file, tr("&Quit"), "quitAction", QKeySequence::keyBindings(QKeySequence::Quit));
+        makeAction(file, tr("&Quit"), "quitAction",
+                   standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName("editMenu");

@@ -24,6 +24,7 @@ public:
 
     QProgressBar* bar() const { return bar_; }
     QLabel* label() const { return label_; }
+    QLabel* operationLabel() const { return operation_; }
     QPushButton* cancelButton() const { return cancel_; }
 
 signals:

@@ -41,6 +41,10 @@ QString progress(uint64_t done, uint64_t total, double seconds) {
     return text;
 }
 
+QString address(uint64_t address) {
+    return QStringLiteral("%1H").arg(address, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString range(uint32_t start, uint32_t length) {
     if (length == 0)
         return QStringLiteral("-");

@@ -16,6 +16,9 @@ QString size(uint64_t bytes);
 // "12 KiB of 64 KiB, 3.1 KiB/s, 17 s left"; rate and time left only once they can be told.
 QString progress(uint64_t done, uint64_t total, double seconds);
 
+// "01F0H": four digits at least, more where the address needs them.
+QString address(uint64_t address);
+
 // "0000H-00FFH"; the empty range reads "-".
 QString range(uint32_t start, uint32_t length);
 

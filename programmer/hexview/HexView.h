@@ -106,6 +106,7 @@ public:
     void clearReference();
     bool hasReference() const { return m_hasReference; }
     const QByteArray& reference() const { return m_reference; }
+    const QString& referenceName() const { return m_referenceName; }
     qsizetype differenceCount() const { return m_differenceCount; }
     // Moves the cursor to the next (previous) differing byte, wrapping at the ends; false
     // when none differs.

@@ -76,6 +76,12 @@ private slots:
     void writeThenChipHoldsImage();
     void verifyNamesDifference();
     void eraseAndBlankCheck();
+    void eraseDefaultsToNo();
+    void onlyVerifiedWriteIsSaved_data();
+    void onlyVerifiedWriteIsSaved();
+    void closeDuringWrite_data();
+    void closeDuringWrite();
+    void cancelledWriteSaysWhatChipHolds();
     void detectChoosesType();
     void compareWithChip();
     void refusesImageLargerThanChip();
@@ -170,9 +176,10 @@ void TestProgrammerChip::eraseAndBlankCheck() {
     QCOMPARE(w.boxes.boxes.size(), 1);
     QVERIFY2(w.boxes.boxes[0].text.contains(QStringLiteral("0000H")),
              qPrintable(w.boxes.boxes[0].text));
-    // Erase asks first; no leaves the chip alone.
+    // Erase asks first, No the default; no leaves the chip alone.
     w.boxes.answer = QMessageBox::No;
     QVERIFY(!w->eraseChip());
+    QCOMPARE(w.boxes.boxes.constLast().defaultButton, QMessageBox::No);
     QCOMPARE(chipBytes(), randomBytes(256, 4));
     w.boxes.answer = QMessageBox::Yes;
     button(w, "eraseButton")->click();
@@ -183,6 +190,130 @@ void TestProgrammerChip::eraseAndBlankCheck() {
     QVERIFY(w.waitForJob());
     QVERIFY(w.boxes.boxes.isEmpty());
     QVERIFY(w->log()->lines().constLast().contains(QStringLiteral("blank")));
+}
+
+void TestProgrammerChip::eraseDefaultsToNo() {
+    fillChip(randomBytes(256, 4));
+    Window w;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    // The real box this time: Enter presses its default button.
+    setMessageBoxHook({});
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        shown = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(button(w, "eraseButton"), Qt::LeftButton);
+    QVERIFY2(shown.contains(QStringLiteral("Erase the whole 24C02")), qPrintable(shown));
+    QVERIFY(!w->runner()->isRunning());
+    QCOMPARE(chipBytes(), randomBytes(256, 4));
+}
+
+void TestProgrammerChip::onlyVerifiedWriteIsSaved_data() {
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("writeProtected");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("verified") << true << false << true;
+    QTest::newRow("not verified") << false << false << false;
+    QTest::newRow("not verified, write-protected") << false << true << false;
+    QTest::newRow("verify fails, write-protected") << true << true << false;
+}
+
+void TestProgrammerChip::onlyVerifiedWriteIsSaved() {
+    QFETCH(bool, verify);
+    QFETCH(bool, writeProtected);
+    QFETCH(bool, saved);
+    sim().setWriteProtect(writeProtected);
+    fillChip(randomBytes(256, 14));
+    Window w;
+    button(w, "readButton")->click();
+    QVERIFY(w.waitForJob());
+    QVERIFY(!w->isWindowModified());
+    // An edit typed over the first byte, then written back.
+    w->hexView()->setFocus();
+    QTest::keyClicks(w->hexView(), QStringLiteral("5a"));
+    QVERIFY(w->isWindowModified());
+    if (w->verifyAfterWrite()->isChecked() != verify)
+        QTest::mouseClick(w->verifyAfterWrite(), Qt::LeftButton);
+    button(w, "writeButton")->click();
+    QVERIFY(w.waitForJob());
+    QCOMPARE(!w->isWindowModified(), saved);
+    // Closing asks about the edits unless the chip holds them, checked.
+    w.boxes.boxes.clear();
+    w.boxes.answer = QMessageBox::Cancel;
+    QCOMPARE(w->close(), saved);
+    QCOMPARE(w.boxes.boxes.size(), saved ? 0 : 1);
+}
+
+void TestProgrammerChip::closeDuringWrite_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("No keeps writing") << false;
+    QTest::newRow("Yes stops at a page") << true;
+}
+
+void TestProgrammerChip::closeDuringWrite() {
+    QFETCH(bool, stop);
+    sim().setChipType(Type24C512);
+    sim().setTiming(100000);
+    Window w;
+    w->setChipType(Type24C512);
+    const QByteArray image = randomBytes(0x10000, 13);
+    w->hexView()->setData(image);
+    button(w, "writeButton")->click();
+    QTRY_VERIFY(w->progressPanel()->bar()->value() > 0);
+    w.boxes.answer = stop ? QMessageBox::Yes : QMessageBox::No;
+    QCOMPARE(w->close(), stop); // as Alt+F4 closes it
+    QVERIFY(!w.boxes.boxes.isEmpty());
+    const MessageBoxRecord question = w.boxes.boxes[0];
+    QVERIFY2(question.text.contains(QStringLiteral("still being written to the 24C512")),
+             qPrintable(question.text));
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(w->isVisible(), !stop);
+    if (!stop) {
+        QCOMPARE(w.boxes.boxes.size(), 1);
+        QVERIFY(w->runner()->isRunning()); // still writing
+        return;                            // the window's end cancels it
+    }
+    QVERIFY(!w->runner()->isRunning());
+    // The chip holds the image up to a page boundary, and what it held before after it.
+    const QByteArray chip = chipBytes();
+    qsizetype written = 0;
+    while (written < chip.size() && chip[written] == image[written])
+        ++written;
+    QVERIFY2(written > 0 && written < 0x10000 && written % 128 == 0,
+             qPrintable(QString::number(written, 16)));
+    QCOMPARE(chip.mid(written), QByteArray(0x10000 - written, char(0xFF)));
+    QCOMPARE(w.boxes.boxes.size(), 2);
+    const QString said = w.boxes.boxes[1].text;
+    const QString end = QStringLiteral("%1H").arg(written, 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY2(said.contains(QStringLiteral("the chip holds the image's bytes at 0000H-")) &&
+                 said.contains(QStringLiteral("from %1 on it holds what it held before").arg(end)),
+             qPrintable(said));
+    QVERIFY(w->log()->lines().constLast().endsWith(said));
+}
+
+void TestProgrammerChip::cancelledWriteSaysWhatChipHolds() {
+    // Only the pages that differ, cancelled by the button: in address order up to there.
+    sim().setChipType(Type24C512);
+    sim().setTiming(100000);
+    Window w;
+    w->setChipType(Type24C512);
+    w->hexView()->setData(randomBytes(0x6000, 15), true);
+    w->changedPagesOnly()->click();
+    button(w, "writeButton")->click();
+    QTRY_VERIFY(w->progressPanel()->operationLabel()->text().contains(QStringLiteral("writing")));
+    QTRY_VERIFY(w->progressPanel()->bar()->value() > 0);
+    QTest::mouseClick(w->progressPanel()->cancelButton(), Qt::LeftButton);
+    QVERIFY(w.waitForJob());
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    QCOMPARE(w.boxes.boxes[0].title, QStringLiteral("Write stopped"));
+    QVERIFY2(w.boxes.boxes[0].text.contains(QStringLiteral("that differ: the chip holds")),
+             qPrintable(w.boxes.boxes[0].text));
+    QVERIFY(w->isWindowModified()); // the edits are not safe anywhere yet
 }
 
 void TestProgrammerChip::detectChoosesType() {

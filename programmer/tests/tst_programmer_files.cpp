@@ -42,6 +42,8 @@ private slots:
     void findByKeys();
     void compareWithFile_data();
     void compareWithFile();
+    void compareLengthsDiffer_data();
+    void compareLengthsDiffer();
 };
 
 namespace {
@@ -345,6 +347,53 @@ void TestProgrammerFiles::compareWithFile() {
     w->findChild<QPushButton*>(QStringLiteral("endCompareButton"))->click();
     QVERIFY(!w->hexView()->hasReference());
     QVERIFY(!next->isEnabled());
+}
+
+void TestProgrammerFiles::compareLengthsDiffer_data() {
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<int>("otherSize");
+    QTest::addColumn<bool>("withChip");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("file longer")
+        << 512 << 600 << false << "0 bytes differ; the lengths differ from 0200H"
+        << "other.bin is 88 B longer than the image: it goes on from 0200H";
+    QTest::newRow("file shorter") << 512 << 500 << false
+                                  << "12 bytes differ; the lengths differ from 01F4H"
+                                  << "other.bin is 12 B shorter than the image: it ends at 01F4H";
+    QTest::newRow("no image") << 0 << 16 << false << "0 bytes differ; the lengths differ from 0000H"
+                              << "other.bin is 16 B longer than the image: it goes on from 0000H";
+    QTest::newRow("chip larger")
+        << 100 << 256 << true << "0 bytes differ; the lengths differ from 0064H"
+        << "the chip is 156 B longer than the image: it goes on from 0064H";
+}
+
+void TestProgrammerFiles::compareLengthsDiffer() {
+    QFETCH(int, imageSize);
+    QFETCH(int, otherSize);
+    QFETCH(bool, withChip);
+    QFETCH(QString, label);
+    QFETCH(QString, logged);
+    // Alike as far as both go: only the lengths differ.
+    const QByteArray other = randomBytes(otherSize, 17);
+    const QByteArray image = randomBytes(imageSize, 17);
+    Window w;
+    w->hexView()->setData(image);
+    if (withChip) {
+        sim().writeChip(std::vector<uint8_t>(other.begin(), other.end()));
+        w->findChild<QPushButton*>(QStringLiteral("compareChipButton"))->click();
+        QVERIFY(w.waitForJob());
+    } else {
+        const QString path = scratchPath(QStringLiteral("other.bin"));
+        writeFile(path, other);
+        QVERIFY(w->compareWithFile(path));
+    }
+    QCOMPARE(w->differenceLabel()->text(), label);
+    QVERIFY2(w->differenceLabel()->toolTip().startsWith(logged),
+             qPrintable(w->differenceLabel()->toolTip()));
+    QVERIFY2(w->log()->lines().constLast().contains(logged),
+             qPrintable(w->log()->lines().constLast()));
+    QVERIFY(w.boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestProgrammerFiles)

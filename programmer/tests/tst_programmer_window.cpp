@@ -45,6 +45,9 @@ private slots:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("open") << "openAction" << QKeySequence(Qt::CTRL | Qt::Key_O);
         QTest::newRow("save") << "saveAction" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("save as") << "saveAsAction"
+                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("quit") << "quitAction" << QKeySequence(Qt::CTRL | Qt::Key_Q);
         QTest::newRow("undo") << "undoAction" << QKeySequence(Qt::CTRL | Qt::Key_Z);
         QTest::newRow("find") << "findAction" << QKeySequence(Qt::CTRL | Qt::Key_F);
         QTest::newRow("go to") << "goToAction" << QKeySequence(Qt::CTRL | Qt::Key_G);

@@ -93,6 +93,30 @@
             <source>detecting</source>
             <translation>正在检测</translation>
         </message>
+        <message>
+            <source>cancelled while verifying: the chip holds %1, but it is not checked</source>
+            <translation>校验时已取消：芯片中已是%1，但未经校验</translation>
+        </message>
+        <message>
+            <source>cancelled before the first page was written: the chip is as it was</source>
+            <translation>在写入第一页之前已取消：芯片保持原样</translation>
+        </message>
+        <message>
+            <source>cancelled after writing %1 of the %2 that differ: the chip holds %3 up to there, in address order; the pages after still hold what they held before</source>
+            <translation>在写入不同的 %2 中的 %1 后已取消：芯片按地址顺序到此处为%3；其后的页仍是原来的内容</translation>
+        </message>
+        <message>
+            <source>cancelled after writing %1 of %2: the chip holds %3 at %4-%5; from %6 on it holds what it held before</source>
+            <translation>在写入 %1 / %2 后已取消：芯片在 %4-%5 处为%3；从 %6 起仍是原来的内容</translation>
+        </message>
+        <message>
+            <source>the image&apos;s bytes</source>
+            <translation>映像的字节</translation>
+        </message>
+        <message>
+            <source>FFH</source>
+            <translation>FFH</translation>
+        </message>
     </context>
     <context>
         <name>DeviceConnection</name>
@@ -741,6 +765,34 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>Detected: %1</source>
             <translation>检测结果：%1</translation>
         </message>
+        <message>
+            <source>; the lengths differ from %1</source>
+            <translation>；长度从 %1 起不同</translation>
+        </message>
+        <message>
+            <source>%1 is %2 longer than the image: it goes on from %3, where the image ends.</source>
+            <translation>%1 比映像长 %2：映像在 %3 结束，它从那里继续。</translation>
+        </message>
+        <message>
+            <source>%1 is %2 shorter than the image: it ends at %3, and the image&apos;s bytes from there count as differing.</source>
+            <translation>%1 比映像短 %2：它在 %3 结束，映像从那里起的字节算作不同。</translation>
+        </message>
+        <message>
+            <source>The image is still being written to the %1.</source>
+            <translation>映像仍在写入 %1。</translation>
+        </message>
+        <message>
+            <source>The %1 is still being erased.</source>
+            <translation>%1 仍在擦除中。</translation>
+        </message>
+        <message>
+            <source>Stop at the next page and close? The chip will then hold part new and part old bytes.</source>
+            <translation>在下一页处停止并关闭吗？芯片中将一部分是新字节，一部分是旧字节。</translation>
+        </message>
+        <message>
+            <source>%1 stopped</source>
+            <translation>%1已停止</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
@@ -774,6 +826,10 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>Cancel</source>
             <translation>取消</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1：%2</translation>
         </message>
     </context>
     <context>
@@ -835,6 +891,64 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>--compare needs a file to open first</source>
             <translation>--compare 需要先指定一个要打开的文件</translation>
+        </message>
+    </context>
+    <context>
+        <name>HexDocument</name>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+    </context>
+    <context>
+        <name>HexView</name>
+        <message>
+            <source>Paste</source>
+            <translation>粘贴</translation>
+        </message>
+        <message>
+            <source>Pasted.</source>
+            <translation>已粘贴。</translation>
+        </message>
+        <message>
+            <source>The clipboard holds no bytes to paste.</source>
+            <translation>剪贴板中没有可粘贴的字节。</translation>
+        </message>
+        <message>
+            <source>The clipboard does not hold hex bytes such as &quot;A1 B2 C3&quot;; nothing was pasted.</source>
+            <translation>剪贴板中不是 &quot;A1 B2 C3&quot; 这样的十六进制字节；未粘贴任何内容。</translation>
+        </message>
+        <message>
+            <source>The bytes on the clipboard reach past the end of the image; nothing was pasted.</source>
+            <translation>剪贴板中的字节超出映像末尾；未粘贴任何内容。</translation>
+        </message>
+        <message>
+            <source>The image cannot be changed while a transfer runs.</source>
+            <translation>传输进行中，不能修改映像。</translation>
+        </message>
+        <message>
+            <source>the reference</source>
+            <translation>参照</translation>
+        </message>
+        <message>
+            <source>%1: %2 here; %3 ends before this byte</source>
+            <translation>%1：此处为 %2；%3 在此字节之前结束</translation>
+        </message>
+        <message>
+            <source>%1: %2 here, %3 in %4</source>
+            <translation>%1：此处为 %2，%4 中为 %3</translation>
+        </message>
+        <message>
+            <source>Typing</source>
+            <translation>输入</translation>
+        </message>
+        <message>
+            <source>Hex view</source>
+            <translation>十六进制视图</translation>
+        </message>
+        <message>
+            <source>The image&apos;s bytes, sixteen to a row, in hex and as ASCII</source>
+            <translation>映像的字节，每行十六个，以十六进制和 ASCII 显示</translation>
         </message>
     </context>
 </TS>
