@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The number rule and byte-string parsing on any text: parseNumber agrees with strtoull
 // in base 16 of the digits left after one 0x or one trailing H (never both), refusing
-// more than 64 bits, and parseHexBytes gives one byte for each pair of hex digits and
-// accepts nothing but pairs and separators.
+// more than 64 bits, and parseHexBytes agrees with a split of the text into groups at
+// its separators, each group an optional 0x and pairs of hex digits.
 #include "FuzzSupport.h"
 #include "Numbers.h"
 
@@ -36,6 +36,33 @@ std::optional<uint64_t> reference(std::string_view text, uint64_t max) {
     return value;
 }
 
+// Bytes the slow way: the groups between separators, each "0x" (or not) and pairs.
+std::optional<std::vector<uint8_t>> referenceBytes(std::string_view text) {
+    std::vector<uint8_t> bytes;
+    std::string group;
+    const std::string separators = " \t\r\n,:-";
+    const std::string whole = std::string(text) + " ";
+    for (char c : whole) {
+        if (separators.find(c) == std::string::npos) {
+            group += c;
+            continue;
+        }
+        if (group.size() > 2 && group[0] == '0' && (group[1] == 'x' || group[1] == 'X'))
+            group.erase(0, 2);
+        if (group.size() % 2)
+            return std::nullopt;
+        for (size_t i = 0; i < group.size(); i += 2) {
+            const int high = parvex::toolbox::hexDigitValue(group[i]);
+            const int low = parvex::toolbox::hexDigitValue(group[i + 1]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+        }
+        group.clear();
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,18 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(value == expected, "text " + hexDump(rest) + "gave " +
                                       (value ? std::to_string(*value) : std::string("nothing")));
 
-    size_t digits = 0;
-    bool onlyAllowed = true;
-    for (char c : text) {
-        if (parvex::toolbox::hexDigitValue(c) >= 0)
-            ++digits;
-        else if (c != ' ' && c != '\t' && c != ':' && c != ',')
-            onlyAllowed = false;
-    }
     const auto bytes = parvex::toolbox::parseHexBytes(text);
-    if (bytes)
-        FUZZ_CHECK(onlyAllowed && bytes->size() * 2 == digits, "text " + hexDump(rest));
-    if (!onlyAllowed || digits == 0 || digits % 2 == 1)
-        FUZZ_CHECK(!bytes, "text " + hexDump(rest) + "was taken");
+    const auto expectedBytes = referenceBytes(text);
+    FUZZ_CHECK(bytes == expectedBytes, "text " + hexDump(rest));
     return 0;
 }

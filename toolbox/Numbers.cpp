@@ -28,6 +28,10 @@ ParsedNumber digits(std::string_view text, unsigned base, uint64_t max) {
     return {value, NumberProblem::None};
 }
 
+bool isByteSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '-';
+}
+
 } // namespace
 
 int hexDigitValue(char c) {
@@ -88,21 +92,24 @@ std::optional<std::vector<uint8_t>> parseHexBytes(std::string_view text) {
     std::vector<uint8_t> bytes;
     size_t i = 0;
     while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == ':' || c == ',' || c == '\t') {
+        if (isByteSeparator(text[i])) {
             ++i;
             continue;
         }
-        if (i + 1 >= text.size())
+        if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+            i += 2;
+        size_t digits = 0;
+        while (i + digits < text.size() && hexDigitValue(text[i + digits]) >= 0)
+            ++digits;
+        if (digits == 0 || digits % 2 != 0)
             return std::nullopt;
-        const int high = hexDigitValue(c), low = hexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0)
+        for (size_t d = 0; d < digits; d += 2)
+            bytes.push_back(static_cast<uint8_t>(hexDigitValue(text[i + d]) << 4 |
+                                                 hexDigitValue(text[i + d + 1])));
+        i += digits;
+        if (i < text.size() && !isByteSeparator(text[i]))
             return std::nullopt;
-        bytes.push_back(static_cast<uint8_t>(high << 4 | low));
-        i += 2;
     }
-    if (bytes.empty())
-        return std::nullopt;
     return bytes;
 }
 
@@ -132,6 +139,10 @@ std::string hexAddress(uint64_t value, int width) {
     if (static_cast<int>(text.size()) < width)
         text.insert(0, width - text.size(), '0');
     return text + 'H';
+}
+
+std::string hexIndex(uint64_t value) {
+    return value < 10 ? std::string(1, static_cast<char>('0' + value)) : hexAddress(value, 1);
 }
 
 } // namespace parvex::toolbox

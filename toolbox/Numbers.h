@@ -45,8 +45,11 @@ std::optional<uint64_t> parseNumber(std::string_view text, uint64_t max = UINT64
 std::string numberMessage(std::string_view what, std::string_view text, const ParsedNumber& parsed,
                           uint64_t max, bool size = false);
 
-// Pairs of hexadecimal digits ("A000", "a0 00", "A0:00"), blanks, ':' or ',' allowed
-// between pairs only. At least one byte.
+// Bytes as people type and paste them, the one rule of the command line and the hex view:
+// groups of pairs of hexadecimal digits, each group optionally led by 0x ("A000",
+// "a0 00", "0xA0,0x00", "A0:00", "a0-00"), between groups blanks, line ends, ',', ':' or
+// '-'. Nothing (std::nullopt) for anything else, an odd digit in a group included; an
+// empty list for text of separators only (callers that need a byte say so).
 std::optional<std::vector<uint8_t>> parseHexBytes(std::string_view text);
 
 // "A5"
@@ -58,5 +61,8 @@ inline std::string hexBytes(const std::vector<uint8_t>& data) {
 }
 // Upper-case hexadecimal, at least `width` digits, with a trailing H: "01F0H".
 std::string hexAddress(uint64_t value, int width = 2);
+// An index or a count as the tools take it: 0 ... 9 bare (the same in either base), from
+// 10H on with the H that says it is hexadecimal: "device 1", "device 10H".
+std::string hexIndex(uint64_t value);
 
 } // namespace parvex::toolbox

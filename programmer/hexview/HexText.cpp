@@ -2,6 +2,8 @@
 // Hex text, searching and comparing for the hex view.
 #include "HexText.h"
 
+#include "Numbers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -21,11 +23,6 @@ int digitValue(QChar c) {
 }
 
 namespace {
-
-bool isSeparator(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == ',' || u == ':' || u == '-';
-}
 
 char foldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -76,31 +73,12 @@ QString toHex(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> parseHex(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() / 2);
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        if (isSeparator(text.at(i))) {
-            ++i;
-            continue;
-        }
-        // A group: optional 0x, then an even number of digits.
-        if (text.at(i) == QLatin1Char('0') && i + 1 < n &&
-            (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')))
-            i += 2;
-        qsizetype digits = 0;
-        while (i + digits < n && digitValue(text.at(i + digits)) >= 0)
-            ++digits;
-        if (digits == 0 || digits % 2 != 0)
-            return std::nullopt;
-        for (qsizetype d = 0; d < digits; d += 2)
-            out.append(char(digitValue(text.at(i + d)) << 4 | digitValue(text.at(i + d + 1))));
-        i += digits;
-        if (i < n && !isSeparator(text.at(i)))
-            return std::nullopt;
-    }
-    return out;
+    // Outside Latin-1 nothing is a digit or a separator: such text stays refused.
+    const std::string latin1 = text.toStdString();
+    const auto bytes = parvex::toolbox::parseHexBytes(latin1);
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
 }
 
 qsizetype findForward(const QByteArray& haystack, const QByteArray& needle, qsizetype from,

@@ -16,9 +16,9 @@ int digitValue(QChar c);
 // "A1 B2 C3": upper-case pairs separated by single spaces.
 QString toHex(const QByteArray& bytes);
 
-// Bytes from hex text: pairs of hex digits, each optionally prefixed by 0x, separated or
-// not by spaces, tabs, line ends, commas, colons or dashes ("A1 B2", "a1b2", "0xA1,0xB2",
-// "a1:b2"). Nothing (std::nullopt) for anything else, an odd digit in a group included.
+// Bytes from hex text by the toolbox's rule (parseHexBytes), the one parvex-cli takes:
+// "A1 B2", "a1b2", "0xA1,0xB2", "a1:b2". Nothing (std::nullopt) for anything else, an
+// empty array for blanks only.
 std::optional<QByteArray> parseHex(const QString& text);
 
 // The first match of `needle` starting in [from, to) of `haystack`, or -1. With

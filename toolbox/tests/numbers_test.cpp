@@ -108,6 +108,7 @@ TEST(Numbers, TheMessageStatesTheRule) {
     EXPECT_NE(numberRule.find("octal"), std::string_view::npos);
 }
 
+// One rule for parvex-cli and the programmer's Paste and Find (HexText::parseHex).
 TEST(Numbers, ParsesHexByteStrings) {
     using Bytes = std::vector<uint8_t>;
     struct Row {
@@ -118,13 +119,27 @@ TEST(Numbers, ParsesHexByteStrings) {
         {"a0 0f", Bytes{0xA0, 0x0F}},
         {"A0:00,ff", Bytes{0xA0, 0x00, 0xFF}},
         {" 7e ", Bytes{0x7E}},
+        {"0x50", Bytes{0x50}},
+        {"0xA0,0x00", Bytes{0xA0, 0x00}},
+        {"0XA0 0x0010", Bytes{0xA0, 0x00, 0x10}},
+        {"a0-00", Bytes{0xA0, 0x00}},
+        {"A0\r\n00\t01", Bytes{0xA0, 0x00, 0x01}},
+        {"", Bytes{}},
+        {"  ", Bytes{}},
+        {", :", Bytes{}},
         {"A", {}},
         {"A00", {}},
         {"A 0", {}},
         {"G0", {}},
-        {"", {}},
-        {"  ", {}},
-        {"0x50", {}},
+        {"0x", {}},
+        {"0x5", {}},
+        {"0x 50", {}},
+        {"0xx50", {}},
+        {"A0H", {}},
+        {"A0;00", {}},
+        {"A0\x80"
+         "00",
+         {}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(parseHexBytes(row.text), row.bytes) << "\"" << row.text << "\"";
@@ -135,6 +150,10 @@ TEST(Numbers, WritesHexTheWayTheProgramsDo) {
     EXPECT_EQ(hexBytes({0xA1, 0xB2, 0x03}), "A1 B2 03");
     EXPECT_EQ(hexBytes({}), "");
     EXPECT_EQ(hexAddress(0x50), "50H");
+    EXPECT_EQ(hexIndex(0), "0");
+    EXPECT_EQ(hexIndex(9), "9");
+    EXPECT_EQ(hexIndex(10), "AH");
+    EXPECT_EQ(hexIndex(0x10), "10H");
     EXPECT_EQ(hexAddress(5), "05H");
     EXPECT_EQ(hexAddress(0x1F0, 4), "01F0H");
     EXPECT_EQ(hexAddress(0x7FFFF, 4), "7FFFFH");
