@@ -83,7 +83,7 @@ AddressWidth findAddressWidth(Adapter& adapter, uint32_t device, uint8_t device7
     if (!bus.acknowledges(device7, 3)) {
         if (adapter.Corvane_OpenDevice(device) == CORVANE_INVALID_HANDLE)
             throw EepromError(Cause::Unplugged, Phase::Detect,
-                              "the adapter (device " + std::to_string(device) +
+                              "the adapter (device " + toolbox::hexIndex(device) +
                                   ") is unplugged or cannot be opened");
         throw EepromError(Cause::NoDevice, Phase::Detect,
                           "nothing acknowledges the device address " + hexAddress(device7) +

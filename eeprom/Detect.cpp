@@ -77,7 +77,7 @@ void Detector::blockBits() {
     if (d_.answering.empty() || d_.answering.front() != base) {
         if (adapter_.Corvane_OpenDevice(device_) == CORVANE_INVALID_HANDLE)
             throw EepromError(Cause::Unplugged, Phase::Detect,
-                              "the adapter (device " + std::to_string(device_) +
+                              "the adapter (device " + toolbox::hexIndex(device_) +
                                   ") is unplugged or cannot be opened");
         throw EepromError(Cause::NoDevice, Phase::Detect,
                           "nothing acknowledges the device address 50H (NAK): no chip is "

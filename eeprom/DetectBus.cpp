@@ -22,7 +22,7 @@ void DetectBus::fail(uint8_t device7, const char* what) {
     if (adapter_.Corvane_OpenDevice(device_) == CORVANE_INVALID_HANDLE)
         throw EepromError(Cause::Unplugged, Phase::Detect,
                           std::string(what) + " failed: the adapter (device " +
-                              std::to_string(device_) + ") is unplugged or cannot be opened");
+                              toolbox::hexIndex(device_) + ") is unplugged or cannot be opened");
     if (!answers(adapter_, device_, device7))
         throw EepromError(Cause::NoDevice, Phase::Detect,
                           std::string(what) + " failed: nothing acknowledges " +

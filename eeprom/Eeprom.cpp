@@ -52,7 +52,7 @@ Connection::Connection(Adapter& adapter, uint32_t device) : adapter_(adapter), d
                           Phase::Open, failure.message);
     }
     throw EepromError(Cause::Unplugged, Phase::Open,
-                      "the adapter (device " + std::to_string(device_) +
+                      "the adapter (device " + toolbox::hexIndex(device_) +
                           ") could not be opened; is it plugged in?");
 }
 

@@ -90,7 +90,7 @@ uint8_t deviceAddressOf(const ChipType& type, uint32_t address) {
 std::string adapterText(Adapter& adapter, uint32_t device) {
     if (const auto* bus = dynamic_cast<const BusDiagnostics*>(&adapter))
         return bus->busName();
-    return "the adapter (device " + std::to_string(device) + ")";
+    return "the adapter (device " + toolbox::hexIndex(device) + ")";
 }
 
 bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts) {
