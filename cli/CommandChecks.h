@@ -27,9 +27,4 @@ std::vector<uint8_t> fillPattern(const std::string& text);
 // "bin", "ihex", "srec" and, where a listing may be written, "dump".
 std::optional<FileFormat> format(const std::string& text, bool dumpAllowed);
 
-// The messages of `transfer`, as i2ctransfer writes them: "w3@50 00 10 20 r4@50"
-// (wLENGTH@DEVICE then the bytes, rLENGTH@DEVICE). Fills r.bytes (the 8-bit address
-// first) and r.readLength; what the library's one write-then-read cannot make is refused.
-void transferMessages(Request& r, const std::vector<std::string>& words);
-
 } // namespace parvex::cli

@@ -95,6 +95,127 @@ TEST(CommandLine, RefusesBadArgumentsNamingThem) {
     }
 }
 
+// Refusals of words that a blank-split line cannot hold, as the shell passes them.
+TEST(CommandLine, RefusesEmptyAndQuotedWords) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* says;
+    } rows[] = {
+        {{"blank", "-c", "24C02", "--fill", ""}, "--fill \"\" is empty"},
+        {{"erase", "-c", "24C02", "--fill="}, "--fill"},
+        {{"erase", "-c", "24C02", "--fill", " "}, "--fill \" \" is not a number"},
+        {{"transfer", "-w", ""}, "needs -w"},
+        {{"transfer", "-w", ", "}, "-w \", \" is not a string of hex bytes"},
+        {{"transfer", "w1@50", ""}, "\"\" is not a message"},
+        {{"epp", "write", "data", ""}, "BYTES \"\" is not a string of hex bytes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.back());
+        const ParseResult result = parseCommandLine(row.args);
+        EXPECT_FALSE(result.request);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+    }
+}
+
+// i2ctransfer's syntax, with parvex-cli's hexadecimal numbers.
+TEST(CommandLine, TransferTakesI2cTransferMessages) {
+    using Bytes = std::vector<uint8_t>;
+    struct Row {
+        const char* line;
+        Bytes bytes;
+        uint32_t readLength;
+    } rows[] = {
+        {"transfer w1@0x50 0x64 r8", {0xA0, 0x64}, 8},
+        {"transfer w2@50 00 10 r4@50", {0xA0, 0x00, 0x10}, 4},
+        {"transfer w2@50 00 10 r4", {0xA0, 0x00, 0x10}, 4},
+        {"transfer w0x11@0x50 0x42 0xff-",
+         {0xA0, 0x42, 0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8, 0xF7, 0xF6, 0xF5, 0xF4, 0xF3,
+          0xF2, 0xF1, 0xF0},
+         0},
+        {"transfer w5@50 00 FE+", {0xA0, 0x00, 0xFE, 0xFF, 0x00, 0x01}, 0},
+        {"transfer w4@50 10 01-", {0xA0, 0x10, 0x01, 0x00, 0xFF}, 0},
+        {"transfer w4@51 00 5A=", {0xA2, 0x00, 0x5A, 0x5A, 0x5A}, 0},
+        {"transfer w2@50 00 7=", {0xA0, 0x00, 0x07}, 0},
+        {"transfer w11H@50 00 0+",
+         {0xA0, 0x00, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         0},
+        {"transfer w1@50 00 r10", {0xA0, 0x00}, 16},
+        {"transfer r10@50", {0xA1}, 16},
+        {"transfer w0@50", {0xA0}, 0},
+        {"transfer r0@50", {0xA1}, 0},
+        {"transfer w0@50 r2", {0xA0}, 2},
+        {"transfer -w 0xA0,0x00 -r 2", {0xA0, 0x00}, 2},
+        {"transfer -w A0:00:10", {0xA0, 0x00, 0x10}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const ParseResult result = parseCommandLine(words(row.line));
+        ASSERT_TRUE(result.request) << result.err;
+        EXPECT_EQ(result.request->bytes, row.bytes);
+        EXPECT_EQ(result.request->readLength, row.readLength);
+    }
+}
+
+TEST(CommandLine, TransferRefusesWhatItCannotSendAsMeant) {
+    struct Row {
+        const char* line;
+        const char* says;
+    } rows[] = {
+        {"transfer r8", "\"r8\" has no @DEVICE, and no message before it gives one"},
+        {"transfer w1 00", "\"w1\" has no @DEVICE"},
+        {"transfer w17@0x50 0x42 0xff-",
+         "\"w17\" is 23 bytes here (numbers are hexadecimal) but 17 to i2ctransfer; a filled "
+         "write needs its length marked: w11H for 17 bytes, w17H for 23"},
+        {"transfer w4@50 00 0p", "the p suffix"},
+        {"transfer w4@50 00 10= 20", "\"20\" follows a byte that fills the message"},
+        {"transfer w2@50 00 10 20+", "says 2 bytes but 3 follow"},
+        {"transfer w3@50 00 10", "says 3 bytes but 2 follow"},
+        {"transfer w1@50 00 r?", "SMBus block read"},
+        {"transfer w1@50 00 r0", "a read of 0 bytes after a write"},
+        {"transfer w1@50 1FF", "the byte \"1FF\" is too large"},
+        {"transfer w1@50 G=", "in \"G=\", the byte \"G\" is not a number"},
+        {"transfer w1001@50 00=", "in \"w1001@50\", LENGTH \"1001\" is too large (at most 1000H)"},
+        {"transfer w1@80 00", "in \"w1@80\", DEVICE \"80\" is too large"},
+        {"transfer w1@50 00 r1@51", "a write to 50H then a read from 51H"},
+        {"transfer w1@50 00 w1 01", "two writes"},
+        {"transfer w1000H@50 00=", "at most 4096 bytes in one write"},
+        {"transfer 00", "\"00\" is not a message"},
+        {"transfer r2@50 00", "\"00\" is not a message"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const ParseResult result = parseCommandLine(words(row.line));
+        EXPECT_FALSE(result.request);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+    }
+}
+
+// Every global option is known to the check of the words before the command, from the
+// declaration alone, with its value after a blank or an equals sign.
+TEST(CommandLine, GlobalOptionsBeforeAndAfterTheCommand) {
+    struct Row {
+        const char* line;
+        uint32_t adapterIndex;
+        bool json, quiet;
+    } rows[] = {
+        {"--device 10 scan", 0x10, false, false},
+        {"--device=1F --json scan", 0x1F, true, false},
+        {"-q --device 2 scan", 2, false, true},
+        {"scan --device 0x0A --quiet", 0x0A, false, true},
+        {"--json -q --device 7 scan 50 57", 7, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const ParseResult result = parseCommandLine(words(row.line));
+        ASSERT_TRUE(result.request) << result.err;
+        EXPECT_EQ(result.request->adapterIndex, row.adapterIndex);
+        EXPECT_EQ(result.request->json, row.json);
+        EXPECT_EQ(result.request->quiet, row.quiet);
+    }
+}
+
 TEST(CommandLine, RefusalsAreAlsoJsonWithJson) {
     struct Row {
         const char* line;
@@ -233,9 +354,6 @@ TEST(CommandLine, TakesEveryCommandsArguments) {
     r = parsed("transfer w2@50 00 10 r4@50");
     EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA0, 0x00, 0x10}));
     EXPECT_EQ(r.readLength, 4u);
-    r = parsed("transfer r10@50");
-    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0xA1}));
-    EXPECT_EQ(r.readLength, 16u);
 
     r = parsed("switches --json");
     EXPECT_EQ(r.command, Command::Switches);

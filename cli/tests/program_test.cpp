@@ -147,6 +147,23 @@ TEST_F(CommandLines, AnUnpluggedAdapterFailsEveryCommandWithStatus1) {
     EXPECT_EQ(sim().readChip()[5], 5) << "the erase did nothing";
 }
 
+// Device indexes are hexadecimal like every number, and echoed so: --device 10 is the
+// seventeenth adapter, "device 10H", never "device 16".
+TEST_F(CommandLines, AMissingAdapterIsNamedByTheIndexGiven) {
+    struct Row {
+        const char* given;
+        const char* named;
+    } rows[] = {
+        {"10", "device 10H"}, {"0x1F", "device 1FH"}, {"9", "device 9"}, {"AH", "device AH"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.given);
+        const ProgramResult result = runCli({"--device", row.given, "scan"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("parvex-cli: scan: the adapter (") + row.named +
+                                  ") could not be opened; is it plugged in?\n");
+    }
+}
+
 TEST_F(CommandLines, AMissingLibraryIsNamed) {
     // A copy of the program alone in a folder finds no library beside it or on the path.
     const fs::path alone = file("alone");

@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+// Each command's arguments: declared to CLI11 as text, then checked in small steps, so
+// that a refusal names the argument and the rule it broke.
+#include "CommandTable.h"
+
+#include "ChipTypes.h"
+#include "CommandChecks.h"
+#include "Numbers.h"
+#include "TransferMessages.h"
+
+#include <CLI/CLI.hpp>
+
+namespace parvex::cli {
+
+namespace {
+
+using toolbox::hexAddress;
+using toolbox::hexByte;
+
+const eeprom::ChipType& chipOf(int type) {
+    return eeprom::chipTypes()[static_cast<size_t>(type)];
+}
+
+std::string endOf(const eeprom::ChipType& chip) {
+    return "the end of the " + std::string(chip.name) + ", whose last address is " +
+           hexAddress(chip.capacity - 1, 4);
+}
+
+// --- the whole-chip commands: read, write, verify, erase, blank ---
+
+void declareChip(CLI::App& c, Words& w, Request& r, bool autoAllowed) {
+    c.add_option("-c,--chip", w.type,
+                 autoAllowed ? "chip type 24C01 ... 24C4096, a part name, or auto"
+                             : "chip type 24C01 ... 24C4096, or a part name")
+        ->required();
+    c.add_flag("--force", r.force, "do not check the type against the fitted chip");
+}
+
+void declareStart(CLI::App& c, Words& w) {
+    c.add_option("-s,--start", w.start, "first chip address (default 0)");
+}
+
+void declareImage(CLI::App& c, Words& w) {
+    c.add_option("FILE", w.file, "the image, - for stdin")->required();
+    c.add_option("-f,--format", w.format, "bin, ihex or srec (default: by the file name)");
+}
+
+void declareFill(CLI::App& c, Words& w) {
+    c.add_option("--fill", w.fill, "the byte or pattern (default FFH; DEADBEEF repeats)");
+}
+
+void declareNoVerify(CLI::App& c, Words& w, const char* help) {
+    c.add_flag("--no-verify", w.noVerify, help);
+}
+
+// The type, and START against it here; the image against it once the file is read.
+void checkChip(const Words& w, Request& r, bool autoAllowed) {
+    r.eepromType = chipType(w.type, autoAllowed);
+    if (!w.start.empty()) {
+        r.start = static_cast<uint32_t>(number("START", w.start, UINT32_MAX));
+        r.startGiven = true;
+    }
+    if (r.eepromType != autoChipType && r.start >= chipOf(r.eepromType).capacity)
+        throw BadArgument{"START " + hexAddress(r.start) + " is past " +
+                          endOf(chipOf(r.eepromType))};
+}
+
+void checkLength(const Words& w, Request& r) {
+    if (w.length.empty())
+        return;
+    const auto n = size("LENGTH", w.length, UINT32_MAX);
+    if (n == 0)
+        throw BadArgument{"LENGTH 0: nothing to read"};
+    if (r.eepromType != autoChipType) {
+        const auto& chip = chipOf(r.eepromType);
+        if (n > chip.capacity - r.start)
+            throw BadArgument{"LENGTH " + hexAddress(n) + " from START " + hexAddress(r.start) +
+                              " runs past " + endOf(chip)};
+    }
+    r.length = static_cast<uint32_t>(n);
+    r.lengthGiven = true;
+}
+
+void checkFill(const CLI::App& c, const Words& w, Request& r) {
+    if (c.count("--fill"))
+        r.fill = fillPattern(w.fill);
+}
+
+void declareRead(CLI::App& c, Words& w, Request& r) {
+    declareChip(c, w, r, true);
+    declareStart(c, w);
+    c.add_option("-n,--length", w.length, "bytes to read (default: to the end of the chip)");
+    c.add_option("-o,--output", w.file, "file to write, - for stdout (default: stdout)");
+    c.add_option("-f,--format", w.format, "bin, ihex, srec or dump");
+}
+
+void checkRead(const CLI::App&, const Words& w, Request& r) {
+    checkChip(w, r, true);
+    checkLength(w, r);
+    r.file = w.file;
+    r.format = format(w.format, true);
+}
+
+void declareWrite(CLI::App& c, Words& w, Request& r) {
+    declareChip(c, w, r, false);
+    declareStart(c, w);
+    declareImage(c, w);
+    declareNoVerify(c, w, "do not read back and compare");
+    c.add_flag("--changed-only", r.changedOnly, "read first, write only the pages that differ");
+}
+
+void declareVerify(CLI::App& c, Words& w, Request& r) {
+    declareChip(c, w, r, true);
+    declareStart(c, w);
+    declareImage(c, w);
+    c.add_flag("--all", r.allDifferences, "list every difference, not only the first");
+}
+
+void checkImageCommand(const Words& w, Request& r, bool autoAllowed) {
+    checkChip(w, r, autoAllowed);
+    r.file = w.file;
+    r.format = format(w.format, false);
+    r.verifyAfterWrite = !w.noVerify;
+}
+
+void checkWrite(const CLI::App&, const Words& w, Request& r) {
+    checkImageCommand(w, r, false);
+}
+
+void checkVerify(const CLI::App&, const Words& w, Request& r) {
+    checkImageCommand(w, r, true);
+}
+
+void declareErase(CLI::App& c, Words& w, Request& r) {
+    declareChip(c, w, r, false);
+    declareFill(c, w);
+    declareNoVerify(c, w, "do not read back and compare");
+}
+
+void checkErase(const CLI::App& c, const Words& w, Request& r) {
+    checkChip(w, r, false);
+    checkFill(c, w, r);
+    r.verifyAfterWrite = !w.noVerify;
+}
+
+void declareBlank(CLI::App& c, Words& w, Request& r) {
+    declareChip(c, w, r, true);
+    declareFill(c, w);
+}
+
+void checkBlank(const CLI::App& c, const Words& w, Request& r) {
+    checkChip(w, r, true);
+    checkFill(c, w, r);
+}
+
+// --- the bus: scan, detect, get, set, transfer ---
+
+void declareScan(CLI::App& c, Words& w, Request&) {
+    c.add_option("FIRST", w.first, "first address (default 08H)");
+    c.add_option("LAST", w.last, "last address (default 77H)");
+}
+
+void checkScan(const CLI::App&, const Words& w, Request& r) {
+    if (!w.first.empty())
+        r.first = deviceAddress("FIRST", w.first);
+    if (!w.last.empty())
+        r.last = deviceAddress("LAST", w.last);
+    if (r.first > r.last)
+        throw BadArgument{"FIRST " + hexAddress(r.first) + " is after LAST " + hexAddress(r.last)};
+}
+
+void declareDetect(CLI::App& c, Words&, Request& r) {
+    c.add_flag("--probe-write", r.probeWrite,
+               "when reading cannot tell: write one byte per boundary and restore it");
+}
+
+void checkNothing(const CLI::App&, const Words&, Request&) {}
+
+void declareCell(CLI::App& c, Words& w, Request&) {
+    c.add_option("DEVICE", w.device, "7-bit device address")->required();
+    c.add_option("CELL", w.cell, "cell address")->required();
+    c.add_option("-c,--chip", w.type, "chip type: its address width and block bits");
+    c.add_option("-a,--address-bytes", w.width,
+                 "cell address bytes, 1 or 2 (default: told by reading the chip; an erased "
+                 "chip cannot tell it)");
+}
+
+// -a and -c: the width of the cell address, and so the largest cell.
+uint64_t checkWidth(const Words& w, Request& r) {
+    if (!w.type.empty())
+        r.getSetType = chipType(w.type, false);
+    if (!w.width.empty()) {
+        if (w.width != "1" && w.width != "2")
+            throw BadArgument{"-a \"" + w.width + "\" must be 1 or 2"};
+        r.addressBytes = w.width == "1" ? 1 : 2;
+        r.widthGiven = true;
+    }
+    if (r.getSetType < 0)
+        return r.addressBytes == 2 ? 0xFFFF : 0xFF;
+    const auto& chip = chipOf(r.getSetType);
+    if (r.widthGiven && r.addressBytes != chip.addressBytes)
+        throw BadArgument{"-a " + w.width + ": the " + std::string(chip.name) + " takes " +
+                          (chip.addressBytes == 2 ? "two" : "one") + " cell address byte" +
+                          (chip.addressBytes == 2 ? "s" : "")};
+    r.addressBytes = chip.addressBytes;
+    return chip.capacity - 1;
+}
+
+void checkGet(const CLI::App&, const Words& w, Request& r) {
+    r.device = deviceAddress("DEVICE", w.device);
+    const uint64_t maxCell = checkWidth(w, r);
+    const auto n = toolbox::readNumber(w.cell, UINT64_MAX);
+    if (n && n.value > maxCell && r.getSetType < 0 && !r.widthGiven && n.value <= 0xFFFF)
+        throw BadArgument{"CELL " + hexAddress(n.value) +
+                          " needs two address bytes: give -a 2 or -c TYPE"};
+    r.cell = static_cast<uint32_t>(number("CELL", w.cell, maxCell));
+}
+
+void declareSet(CLI::App& c, Words& w, Request& r) {
+    declareCell(c, w, r);
+    c.add_option("BYTE", w.value, "the byte")->required();
+    declareNoVerify(c, w, "do not read the byte back");
+}
+
+void checkSet(const CLI::App& c, const Words& w, Request& r) {
+    checkGet(c, w, r);
+    r.value = static_cast<uint8_t>(number("BYTE", w.value, 0xFF));
+    r.verifyAfterWrite = !w.noVerify;
+}
+
+void declareTransfer(CLI::App& c, Words& w, Request&) {
+    c.add_option("-w,--write", w.writeBytes,
+                 "hex bytes to write, the first the 8-bit device address");
+    c.add_option("-r,--read", w.readCount, "bytes to read after a repeated start");
+    c.add_option("MESSAGE", w.messages,
+                 "i2ctransfer's messages: {w|r}LENGTH[@DEVICE], a write's bytes after it");
+}
+
+void checkTransfer(const CLI::App&, const Words& w, Request& r) {
+    if (!w.messages.empty()) {
+        if (!w.writeBytes.empty() || !w.readCount.empty())
+            throw BadArgument{"give -w and -r, or messages, not both"};
+        transferMessages(r, w.messages);
+        return;
+    }
+    if (w.writeBytes.empty())
+        throw BadArgument{"transfer needs -w with at least the device address byte, or "
+                          "messages such as w1@50 64 r8"};
+    r.bytes = byteString("-w", w.writeBytes);
+    if (r.bytes.size() > maxStreamLength)
+        throw BadArgument{"-w: at most " + std::to_string(maxStreamLength) + " bytes"};
+    if (!w.readCount.empty())
+        r.readLength = static_cast<uint32_t>(number("-r", w.readCount, maxStreamLength));
+    if ((r.bytes[0] & 1) && r.bytes.size() > 1)
+        throw BadArgument{"-w: the first byte " + hexByte(r.bytes[0]) +
+                          " has the read bit set, so no bytes can follow it"};
+}
+
+// --- the parallel port and the evaluation board: epp, mem, leds, switches ---
+
+void declareParallel(CLI::App& c, Words& w, const char* targets) {
+    c.add_option("ACTION", w.action, "read or write")->required();
+    c.add_option("TARGET", w.target, targets)->required();
+    c.add_option("VALUE", w.values, "bytes to read, or hex bytes to write")->required();
+}
+
+void declareEpp(CLI::App& c, Words& w, Request&) {
+    declareParallel(c, w, "data or addr");
+}
+
+void declareMem(CLI::App& c, Words& w, Request&) {
+    declareParallel(c, w, "0 or 1");
+}
+
+// ACTION and VALUE, once TARGET has chosen the cycle.
+void checkParallel(const Words& w, Request& r) {
+    if (w.action != "read" && w.action != "write")
+        throw BadArgument{"ACTION \"" + w.action + "\" must be read or write"};
+    r.parallelWrite = w.action == "write";
+    if (r.parallelWrite) {
+        std::string joined;
+        for (const std::string& word : w.values)
+            joined += (joined.empty() ? "" : " ") + word;
+        r.bytes = byteString("BYTES", joined);
+        if (r.bytes.size() > maxStreamLength)
+            throw BadArgument{"at most " + std::to_string(maxStreamLength) + " bytes in one write"};
+        return;
+    }
+    if (w.values.size() != 1)
+        throw BadArgument{"read takes one count N"};
+    r.readLength = static_cast<uint32_t>(number("N", w.values[0], maxStreamLength));
+    if (r.readLength == 0)
+        throw BadArgument{"N 0: nothing to read"};
+}
+
+void checkEpp(const CLI::App&, const Words& w, Request& r) {
+    if (w.target != "data" && w.target != "addr")
+        throw BadArgument{"TARGET \"" + w.target + "\" must be data or addr"};
+    r.cycle = w.target == "data" ? ParallelCycle::EppData : ParallelCycle::EppAddr;
+    checkParallel(w, r);
+}
+
+void checkMem(const CLI::App&, const Words& w, Request& r) {
+    if (w.target != "0" && w.target != "1")
+        throw BadArgument{"TARGET \"" + w.target + "\" must be 0 or 1"};
+    r.cycle = w.target == "0" ? ParallelCycle::Mem0 : ParallelCycle::Mem1;
+    checkParallel(w, r);
+}
+
+void declareMemAddress(CLI::App& c, Words& w) {
+    c.add_option("-a,--address", w.memAddress, "MEM address 0 or 1 (default 0)");
+}
+
+void checkMemAddress(const Words& w, Request& r) {
+    if (w.memAddress != "0" && w.memAddress != "1")
+        throw BadArgument{"--address \"" + w.memAddress + "\" must be 0 or 1"};
+    r.memAddress = w.memAddress == "1";
+}
+
+void declareLeds(CLI::App& c, Words& w, Request&) {
+    c.add_option("BYTE", w.value, "the LED byte (bit 7 is LED1; a 1 bit turns it off)")->required();
+    declareMemAddress(c, w);
+}
+
+void checkLeds(const CLI::App&, const Words& w, Request& r) {
+    checkMemAddress(w, r);
+    r.value = static_cast<uint8_t>(number("BYTE", w.value, 0xFF));
+}
+
+void declareSwitches(CLI::App& c, Words& w, Request&) {
+    declareMemAddress(c, w);
+}
+
+void checkSwitches(const CLI::App&, const Words& w, Request& r) {
+    checkMemAddress(w, r);
+}
+
+} // namespace
+
+const std::vector<CommandEntry>& commandTable() {
+    static const std::vector<CommandEntry> table = {
+        {"scan", "list the 7-bit addresses that acknowledge", Command::Scan, declareScan,
+         checkScan},
+        {"detect", "find which chip type is fitted", Command::Detect, declareDetect, checkNothing},
+        {"read", "read the chip (or part of it) to a file or stdout", Command::Read, declareRead,
+         checkRead},
+        {"write", "write a file to the chip, then verify it", Command::Write, declareWrite,
+         checkWrite},
+        {"verify", "compare the chip with a file", Command::Verify, declareVerify, checkVerify},
+        {"erase", "fill the chip with FFH or a pattern", Command::Erase, declareErase, checkErase},
+        {"blank", "check that the chip holds only FFH (or a pattern)", Command::Blank, declareBlank,
+         checkBlank},
+        {"get", "read one byte", Command::Get, declareCell, checkGet},
+        {"set", "write one byte, then read it back", Command::Set, declareSet, checkSet},
+        {"transfer", "one I2C write-then-read (-w, -r) or i2ctransfer's messages: w1@50 64 r8",
+         Command::Transfer, declareTransfer, checkTransfer},
+        {"epp", "EPP cycles: read data|addr N, write data|addr BYTES", Command::Parallel,
+         declareEpp, checkEpp},
+        {"mem", "MEM cycles: read 0|1 N, write 0|1 BYTES", Command::Parallel, declareMem, checkMem},
+        {"leds", "set the evaluation board's LED byte", Command::Leds, declareLeds, checkLeds},
+        {"switches", "read the evaluation board's DIP switches", Command::Switches, declareSwitches,
+         checkSwitches},
+    };
+    return table;
+}
+
+} // namespace parvex::cli
