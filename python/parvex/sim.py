@@ -215,7 +215,7 @@ class Simulator:
 
     def switches(self, value: int) -> None:
         """Sets the eight DIP switches read by MEM address 1 (a 0 bit is ON)."""
-        if not 0 <= value <= 0xFF:
+        if not 0 <= int(_number(value, "the switches")) <= 0xFF:
             raise ValueError("the switches are one byte, 0 ... 0xFF")
         self.run("switches", f"{value:02X}H")
 
@@ -248,7 +248,7 @@ class Simulator:
         """Nobody acknowledges the 7-bit ``address`` (a missing chip); None ends it."""
         if address is None:
             self.run("nak", "off")
-        elif not 0 <= address <= 0x7F:
+        elif not 0 <= int(_number(address, "the address")) <= 0x7F:
             raise ValueError("an I2C address is 7 bits, 0 ... 0x7F")
         else:
             self.run("nak", f"{address:02X}H")

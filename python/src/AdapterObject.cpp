@@ -2,9 +2,12 @@
 // The Adapter class as Python sees it.
 #include "AdapterObject.h"
 
+#include "Arguments.h"
 #include "Bus.h"
 #include "PlugEvents.h"
 
+#include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,7 +76,11 @@ Adapter(index=0) opens adapter ``index`` (0 is the first plugged in) through the
 adapter library, loaded by name at the first use. Raises LibraryNotFound when the
 library cannot be loaded and NotPlugged when the adapter cannot be opened.
 Use it in a ``with`` block, or call close().)")
-        .def(pb::init<uint32_t>(), "index"_a = 0)
+        .def(pb::init([](IntArg index) {
+                 return std::make_unique<AdapterObject>(
+                     unsignedArgument(index, "index", std::numeric_limits<uint32_t>::max()));
+             }),
+             "index"_a = 0)
         .def_property_readonly(
             "index", [](const AdapterObject& a) { return a.connection()->index(); },
             "The adapter's index.")

@@ -10,11 +10,18 @@
 
 namespace parvex::py {
 
+// A bytes-like argument as it came, checked by ByteView; "bytes-like" in signatures
+// (pybind11's own handle would show as "handle").
+struct BytesLike {
+    pybind11::handle object;
+};
+
 // A read-only view of a bytes-like argument, held for as long as this object lives (a
 // bytearray cannot be resized meanwhile, so the bytes stay put while the GIL is released).
 class ByteView {
 public:
     ByteView(pybind11::handle object, const char* argument);
+    ByteView(BytesLike object, const char* argument) : ByteView(object.object, argument) {}
     ~ByteView();
     ByteView(const ByteView&) = delete;
     ByteView& operator=(const ByteView&) = delete;
@@ -39,3 +46,18 @@ private:
 };
 
 } // namespace parvex::py
+
+namespace pybind11::detail {
+
+template <> struct type_caster<parvex::py::BytesLike> {
+    PYBIND11_TYPE_CASTER(parvex::py::BytesLike, const_name("bytes-like"));
+    bool load(handle source, bool) {
+        value.object = source;
+        return true;
+    }
+    static handle cast(const parvex::py::BytesLike& arg, return_value_policy, handle) {
+        return arg.object.inc_ref();
+    }
+};
+
+} // namespace pybind11::detail

@@ -6,7 +6,6 @@
 #include "Buffers.h"
 #include "Errors.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,24 +15,30 @@ namespace pb = pybind11;
 
 namespace {
 
-void checkAddress(uint32_t address) {
-    if (address > 0x7F)
-        throw pb::value_error("the I2C address must be a 7-bit address, 00H ... 7FH, not " +
-                              hexAddress(address));
+// Data longer than one raw transfer carries (see maxRawTransfer).
+void checkLength(size_t length, const char* argument) {
+    if (length > maxRawTransfer)
+        throw pb::value_error(std::string(argument) + " is " + std::to_string(length) +
+                              " bytes; one transfer carries at most " +
+                              std::to_string(maxRawTransfer) +
+                              " (as one i2c-dev message): " + "split it");
 }
 
-// The library takes 32-bit lengths; the write part also carries the address byte.
-void checkLength(size_t length, const char* what) {
-    if (length >= std::numeric_limits<uint32_t>::max())
-        throw pb::value_error(std::string(what) + " is longer than the library can carry");
+uint32_t lengthArgument(IntArg length, const char* argument) {
+    return unsignedArgument(length, argument, maxRawTransfer,
+                            "0 ... " + std::to_string(maxRawTransfer) +
+                                " (one transfer, as one i2c-dev message)");
 }
 
 } // namespace
 
+uint8_t i2cAddress(IntArg address) {
+    return static_cast<uint8_t>(
+        unsignedArgument(address, "address", 0x7F, "a 7-bit I2C address, 0 ... 127 (7FH)"));
+}
+
 pb::bytes I2c::stream(const char* what, uint32_t address, const uint8_t* data, size_t size,
                       uint32_t readLength, bool readOnly) {
-    checkAddress(address);
-    checkLength(size, "the data to write");
     Adapter& adapter = connection_->use();
     const uint32_t index = connection_->index();
     // The first byte on the wire is the device address with its R/W bit: a read alone
@@ -55,8 +60,6 @@ pb::bytes I2c::stream(const char* what, uint32_t address, const uint8_t* data, s
 
     const std::string message = std::string(what) + " at " + hexAddress(address) + " failed";
     connection_->checkPlugged(message);
-    if (out.size() == 1 && (readOnly || readLength == 0))
-        raiseNak(message + ": no acknowledge of the device address", address, 0);
     // The library does not say which byte was refused: the device address alone, sent as
     // i2cdetect sends it (a start, the address, a stop; nothing that changes a device),
     // tells a missing device from a refused byte.
@@ -68,27 +71,38 @@ pb::bytes I2c::stream(const char* what, uint32_t address, const uint8_t* data, s
     }
     if (!answers)
         raiseNak(message + ": no device acknowledges " + hexAddress(address), address, 0);
+    // After an address that was taken, a read's bytes are the master's to acknowledge: only
+    // written bytes can be refused. Nothing to blame on the bus, then, but the library.
+    if (size == 0)
+        raiseError(message + ": the device acknowledges its address; the library reported "
+                             "the failure");
     raiseNak(message + ": the device acknowledges its address but refused a later byte "
                        "(write-protected, busy with a write, or not taking that many bytes)",
              address, std::nullopt);
 }
 
-void I2c::write(uint32_t address, pb::handle data) {
+void I2c::write(IntArg address, BytesLike data) {
+    const uint8_t device = i2cAddress(address);
     ByteView bytes(data, "data");
-    stream("I2C write", address, bytes.data(), bytes.size(), 0, false);
+    checkLength(bytes.size(), "data");
+    stream("I2C write", device, bytes.data(), bytes.size(), 0, false);
 }
 
-pb::bytes I2c::read(uint32_t address, uint32_t length) {
-    return stream("I2C read", address, nullptr, 0, length, true);
+pb::bytes I2c::read(IntArg address, IntArg length) {
+    const uint8_t device = i2cAddress(address);
+    return stream("I2C read", device, nullptr, 0, lengthArgument(length, "length"), true);
 }
 
-pb::bytes I2c::transfer(uint32_t address, pb::handle write, uint32_t read) {
-    if (write.is_none())
-        return stream("I2C read", address, nullptr, 0, read, true);
+pb::bytes I2c::transfer(IntArg address, BytesLike write, IntArg read) {
+    const uint8_t device = i2cAddress(address);
+    const uint32_t readLength = lengthArgument(read, "read");
+    if (write.object.is_none())
+        return stream("I2C read", device, nullptr, 0, readLength, true);
     ByteView bytes(write, "write");
-    if (bytes.size() == 0 && read > 0)
-        return stream("I2C read", address, nullptr, 0, read, true);
-    return stream("I2C transfer", address, bytes.data(), bytes.size(), read, false);
+    checkLength(bytes.size(), "write");
+    if (bytes.size() == 0 && readLength > 0)
+        return stream("I2C read", device, nullptr, 0, readLength, true);
+    return stream("I2C transfer", device, bytes.data(), bytes.size(), readLength, false);
 }
 
 namespace {
@@ -96,9 +110,9 @@ namespace {
 using ParallelRead = CorvaneBool (Adapter::*)(uint32_t, uint8_t*, uint32_t*);
 using ParallelWrite = CorvaneBool (Adapter::*)(uint32_t, const uint8_t*, uint32_t*);
 
-void parallelWrite(Connection& connection, ParallelWrite call, const char* what, pb::handle data) {
+void parallelWrite(Connection& connection, ParallelWrite call, const char* what, BytesLike data) {
     ByteView bytes(data, "data");
-    checkLength(bytes.size(), "the data to write");
+    checkLength(bytes.size(), "data");
     Adapter& adapter = connection.use();
     const auto asked = static_cast<uint32_t>(bytes.size());
     uint32_t moved = asked;
@@ -119,7 +133,6 @@ void parallelWrite(Connection& connection, ParallelWrite call, const char* what,
 
 pb::bytes parallelRead(Connection& connection, ParallelRead call, const char* what,
                        uint32_t length) {
-    checkLength(length, "the length");
     Adapter& adapter = connection.use();
     NewBytes in(length);
     uint32_t moved = length;
@@ -138,42 +151,44 @@ pb::bytes parallelRead(Connection& connection, ParallelRead call, const char* wh
     raiseError(message);
 }
 
-void checkMemAddress(uint32_t address) {
-    if (address > 1)
-        throw pb::value_error("the MEM address must be 0 or 1, not " + std::to_string(address));
+uint32_t memAddress(IntArg address) {
+    return unsignedArgument(address, "address", 1, "0 or 1 (0: the LEDs, 1: the switches)");
 }
 
 } // namespace
 
-void Mem::write(uint32_t address, pb::handle data) {
-    checkMemAddress(address);
+void Mem::write(IntArg addressArg, BytesLike data) {
+    const uint32_t address = memAddress(addressArg);
     parallelWrite(*connection_,
                   address == 0 ? &Adapter::Corvane_MemWriteAddr0 : &Adapter::Corvane_MemWriteAddr1,
                   address == 0 ? "MEM write at address 0" : "MEM write at address 1", data);
 }
 
-pb::bytes Mem::read(uint32_t address, uint32_t length) {
-    checkMemAddress(address);
+pb::bytes Mem::read(IntArg addressArg, IntArg length) {
+    const uint32_t address = memAddress(addressArg);
     return parallelRead(*connection_,
                         address == 0 ? &Adapter::Corvane_MemReadAddr0
                                      : &Adapter::Corvane_MemReadAddr1,
-                        address == 0 ? "MEM read at address 0" : "MEM read at address 1", length);
+                        address == 0 ? "MEM read at address 0" : "MEM read at address 1",
+                        lengthArgument(length, "length"));
 }
 
-void Epp::write(pb::handle data) {
+void Epp::write(BytesLike data) {
     parallelWrite(*connection_, &Adapter::Corvane_EppWriteData, "EPP data write", data);
 }
 
-pb::bytes Epp::read(uint32_t length) {
-    return parallelRead(*connection_, &Adapter::Corvane_EppReadData, "EPP data read", length);
+pb::bytes Epp::read(IntArg length) {
+    return parallelRead(*connection_, &Adapter::Corvane_EppReadData, "EPP data read",
+                        lengthArgument(length, "length"));
 }
 
-void Epp::writeAddress(pb::handle data) {
+void Epp::writeAddress(BytesLike data) {
     parallelWrite(*connection_, &Adapter::Corvane_EppWriteAddr, "EPP address write", data);
 }
 
-pb::bytes Epp::readAddress(uint32_t length) {
-    return parallelRead(*connection_, &Adapter::Corvane_EppReadAddr, "EPP address read", length);
+pb::bytes Epp::readAddress(IntArg length) {
+    return parallelRead(*connection_, &Adapter::Corvane_EppReadAddr, "EPP address read",
+                        lengthArgument(length, "length"));
 }
 
 void bindBus(pb::module_& m) {

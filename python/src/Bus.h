@@ -3,6 +3,8 @@
 // call, and the evaluation board's parallel port (MEM and EPP cycles).
 #pragma once
 
+#include "Arguments.h"
+#include "Buffers.h"
 #include "Connection.h"
 
 #include <pybind11/pybind11.h>
@@ -13,12 +15,15 @@
 
 namespace parvex::py {
 
+// The 7-bit I2C address argument.
+uint8_t i2cAddress(IntArg address);
+
 class I2c {
 public:
     explicit I2c(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
-    void write(uint32_t address, pybind11::handle data);
-    pybind11::bytes read(uint32_t address, uint32_t length);
-    pybind11::bytes transfer(uint32_t address, pybind11::handle write, uint32_t read);
+    void write(IntArg address, BytesLike data);
+    pybind11::bytes read(IntArg address, IntArg length);
+    pybind11::bytes transfer(IntArg address, BytesLike write, IntArg read);
 
 private:
     pybind11::bytes stream(const char* what, uint32_t address, const uint8_t* data, size_t size,
@@ -30,8 +35,8 @@ private:
 class Mem {
 public:
     explicit Mem(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
-    void write(uint32_t address, pybind11::handle data);
-    pybind11::bytes read(uint32_t address, uint32_t length);
+    void write(IntArg address, BytesLike data);
+    pybind11::bytes read(IntArg address, IntArg length);
 
 private:
     std::shared_ptr<Connection> connection_;
@@ -41,10 +46,10 @@ private:
 class Epp {
 public:
     explicit Epp(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
-    void write(pybind11::handle data);
-    pybind11::bytes read(uint32_t length);
-    void writeAddress(pybind11::handle data);
-    pybind11::bytes readAddress(uint32_t length);
+    void write(BytesLike data);
+    pybind11::bytes read(IntArg length);
+    void writeAddress(BytesLike data);
+    pybind11::bytes readAddress(IntArg length);
 
 private:
     std::shared_ptr<Connection> connection_;

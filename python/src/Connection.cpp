@@ -40,9 +40,13 @@ void Connection::close() {
         watchPlugEvents(index_, false);
 }
 
-Adapter& Connection::use() {
+void Connection::checkOpen() const {
     if (closed_)
         throw pybind11::value_error("the adapter " + std::to_string(index_) + " is closed");
+}
+
+Adapter& Connection::use() {
+    checkOpen();
     Adapter& adapter = library();
     // Pulled out since the last call: the library ended the connection then. An adapter
     // that cannot be opened again is not tried with the call.

@@ -22,7 +22,8 @@ public:
 
     uint32_t index() const { return index_; }
     bool closed() const { return closed_; }
-    void close(); // the GIL held
+    void close();           // the GIL held
+    void checkOpen() const; // raises ValueError when closed
 
     // The library, for a call about to be made: raises ValueError when closed, and
     // opens the adapter again when it was pulled out and plugged in since the last call.

@@ -10,6 +10,7 @@
 
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -25,7 +26,7 @@ pb::dict reportDict(const eeprom::WriteReport& report) {
                     "pages_unchanged"_a = report.pagesUnchanged, "verified"_a = report.verified);
 }
 
-eeprom::Image imageOf(pb::handle data, uint32_t start, const char* argument) {
+eeprom::Image imageOf(BytesLike data, uint32_t start, const char* argument) {
     ByteView bytes(data, argument);
     eeprom::Image image;
     if (bytes.size() > 0)
@@ -33,7 +34,7 @@ eeprom::Image imageOf(pb::handle data, uint32_t start, const char* argument) {
     return image;
 }
 
-std::vector<uint8_t> patternOf(pb::handle pattern) {
+std::vector<uint8_t> patternOf(BytesLike pattern) {
     ByteView bytes(pattern, "pattern");
     if (bytes.size() == 0)
         throw pb::value_error("the pattern needs at least one byte");
@@ -107,20 +108,27 @@ void EepromObject::checkWritable() const {
                    "; name the type, or detect with probe_write=True, to write");
 }
 
-pb::bytes EepromObject::read(uint32_t start, std::optional<uint32_t> length, pb::object progress) {
-    if (start > type_->capacity)
-        throw pb::value_error("the start is past the end of the " + std::string(type_->name));
-    const uint32_t count = length.value_or(type_->capacity - start);
+uint32_t EepromObject::startOf(IntArg startArg) const {
+    return unsignedArgument(startArg, "start", type_->capacity,
+                            "0 ... " + std::to_string(type_->capacity) + " (the end of the " +
+                                std::string(type_->name) + ")");
+}
+
+pb::bytes EepromObject::read(IntArg startArg, std::optional<IntArg> length, pb::object progress) {
+    const uint32_t start = startOf(startArg);
+    const uint32_t count =
+        length ? unsignedArgument(*length, "length", std::numeric_limits<uint32_t>::max())
+               : type_->capacity - start;
     Work work(std::move(progress));
     std::vector<uint8_t> bytes =
         run(work, [&](eeprom::Eeprom& chip) { return chip.read(start, count, work.progress()); });
     return pb::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-pb::dict EepromObject::write(pb::handle data, uint32_t start, bool verify, bool changedOnly,
+pb::dict EepromObject::write(BytesLike data, IntArg start, bool verify, bool changedOnly,
                              pb::object progress) {
     checkWritable();
-    const eeprom::Image image = imageOf(data, start, "data");
+    const eeprom::Image image = imageOf(data, startOf(start), "data");
     Work work(std::move(progress));
     const auto report = run(work, [&](eeprom::Eeprom& chip) {
         return chip.write(image, {verify, changedOnly}, work.progress());
@@ -128,15 +136,15 @@ pb::dict EepromObject::write(pb::handle data, uint32_t start, bool verify, bool 
     return reportDict(report);
 }
 
-pb::list EepromObject::verify(pb::handle data, uint32_t start, pb::object progress) {
-    const eeprom::Image image = imageOf(data, start, "data");
+pb::list EepromObject::verify(BytesLike data, IntArg start, pb::object progress) {
+    const eeprom::Image image = imageOf(data, startOf(start), "data");
     Work work(std::move(progress));
     const auto comparison =
         run(work, [&](eeprom::Eeprom& chip) { return chip.verify(image, work.progress()); });
     return differenceList(comparison);
 }
 
-pb::list EepromObject::blankCheck(pb::handle pattern, pb::object progress) {
+pb::list EepromObject::blankCheck(BytesLike pattern, pb::object progress) {
     const std::vector<uint8_t> bytes = patternOf(pattern);
     Work work(std::move(progress));
     const auto comparison =
@@ -144,7 +152,7 @@ pb::list EepromObject::blankCheck(pb::handle pattern, pb::object progress) {
     return differenceList(comparison);
 }
 
-pb::dict EepromObject::erase(pb::handle pattern, bool verify, pb::object progress) {
+pb::dict EepromObject::erase(BytesLike pattern, bool verify, pb::object progress) {
     checkWritable();
     const std::vector<uint8_t> bytes = patternOf(pattern);
     Work work(std::move(progress));
@@ -213,6 +221,7 @@ Addresses, block bits and address bytes follow the chip type.)")
     pb::object adapterClass = m.attr("Adapter");
     adapterClass.attr("eeprom") = pb::cpp_function(
         [](AdapterObject& adapter, const std::string& type, bool probeWrite) {
+            adapter.connection()->checkOpen();
             return EepromObject(adapter.connection(), type, probeWrite);
         },
         pb::name("eeprom"), pb::is_method(adapterClass),

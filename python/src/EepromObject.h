@@ -4,6 +4,8 @@
 // erase, and detection of the fitted type.
 #pragma once
 
+#include "Arguments.h"
+#include "Buffers.h"
 #include "Connection.h"
 #include "Eeprom.h"
 #include "Work.h"
@@ -25,16 +27,17 @@ public:
     pybind11::list candidates() const;
     pybind11::list reasons() const;
 
-    pybind11::bytes read(uint32_t start, std::optional<uint32_t> length, pybind11::object progress);
-    pybind11::dict write(pybind11::handle data, uint32_t start, bool verify, bool changedOnly,
+    pybind11::bytes read(IntArg start, std::optional<IntArg> length, pybind11::object progress);
+    pybind11::dict write(BytesLike data, IntArg start, bool verify, bool changedOnly,
                          pybind11::object progress);
-    pybind11::list verify(pybind11::handle data, uint32_t start, pybind11::object progress);
-    pybind11::list blankCheck(pybind11::handle pattern, pybind11::object progress);
-    pybind11::dict erase(pybind11::handle pattern, bool verify, pybind11::object progress);
+    pybind11::list verify(BytesLike data, IntArg start, pybind11::object progress);
+    pybind11::list blankCheck(BytesLike pattern, pybind11::object progress);
+    pybind11::dict erase(BytesLike pattern, bool verify, pybind11::object progress);
 
 private:
     template <class Call> auto run(Work& work, Call&& call);
     void checkWritable() const;
+    uint32_t startOf(IntArg start) const; // raises ValueError past the end
 
     std::shared_ptr<Connection> connection_;
     const eeprom::ChipType* type_ = nullptr;

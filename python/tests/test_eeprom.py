@@ -94,6 +94,9 @@ def test_a_blank_chip_is_not_written_on_a_guess(adapter, simulated_adapter):
     (lambda a: a.eeprom("24C02").write("text"), TypeError, "bytes-like"),
     (lambda a: a.eeprom("24C02").erase(b""), ValueError, "at least one byte"),
     (lambda a: a.eeprom("24C02").read(progress=5), TypeError, "callable"),
+    (lambda a: a.eeprom("24C02").read(-1), ValueError, "start must be 0 ... 256 .*, not -1"),
+    (lambda a: a.eeprom("24C02").read(0, -1), ValueError, "length must be 0 ... "),
+    (lambda a: a.eeprom("24C02").verify(b"\x00", True), TypeError, "start must be an int"),
 ])
 def test_bad_arguments(adapter, simulated_adapter, call, error, message):
     simulated_adapter.trace(True)

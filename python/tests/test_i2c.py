@@ -74,6 +74,30 @@ def test_an_unplugged_adapter(adapter, simulated_adapter):
     assert adapter.i2c.transfer(CHIP, write=b"\x00", read=1) == b"\xFF"
 
 
+@pytest.mark.parametrize("call", [
+    lambda a: a.i2c.read(CHIP, 1),
+    lambda a: a.i2c.transfer(CHIP, write=b"", read=2),
+    lambda a: a.i2c.write(CHIP, b""),
+])
+def test_a_library_failure_without_data_is_no_nak(adapter, simulated_adapter, call):
+    # The device answers its address, and nothing it could refuse was sent.
+    simulated_adapter.fail_transfers(1)
+    with pytest.raises(parvex.Error, match="library reported the failure") as caught:
+        call(adapter)
+    assert type(caught.value) is parvex.Error
+
+
+def test_a_failed_open_after_a_replug_is_not_plugged(adapter, simulated_adapter, events):
+    adapter.on_plug(events)
+    simulated_adapter.unplug()
+    simulated_adapter.plug()
+    assert events.wait_for(2) == [False, True]
+    simulated_adapter.fail_open()
+    with pytest.raises(parvex.NotPlugged, match="cannot open the adapter again"):
+        adapter.i2c.read(CHIP, 1)
+    assert adapter.i2c.read(CHIP, 1) == b"\xFF"
+
+
 def test_a_library_failure_is_an_error(adapter, simulated_adapter):
     simulated_adapter.fail_transfers(1)
     with pytest.raises(parvex.Error, match="I2C transfer at 50H failed"):
@@ -83,12 +107,21 @@ def test_a_library_failure_is_an_error(adapter, simulated_adapter):
 
 @pytest.mark.parametrize("call, error, message", [
     (lambda a: a.i2c.write(0x80, b"\x00"), ValueError, "7-bit"),
-    (lambda a: a.i2c.read(-1, 1), TypeError, ""),
+    (lambda a: a.i2c.read(-1, 1), ValueError, "address must be a 7-bit I2C address"),
+    (lambda a: a.i2c.read(True, 1), TypeError, "address must be an int, not bool"),
+    (lambda a: a.i2c.read(CHIP, 1.0), TypeError, "length must be an int, not float"),
+    (lambda a: a.i2c.read(CHIP, 0xFFFFFFFF), ValueError, "length must be 0 ... 8192"),
+    (lambda a: a.i2c.write(CHIP, bytes(8193)), ValueError, "data is 8193 bytes.*at most 8192"),
+    (lambda a: a.i2c.transfer(CHIP, write=b"\x00", read=8193), ValueError, "read must be 0"),
+    (lambda a: a.mem.read(1, -1), ValueError, "length must be 0 ... 8192 .*, not -1"),
+    (lambda a: a.epp.write(bytes(8193)), ValueError, "at most 8192"),
+    (lambda a: parvex.Adapter(-1), ValueError, "index must be 0 ... 4294967295, not -1"),
+    (lambda a: parvex.Adapter(True), TypeError, "index must be an int"),
     (lambda a: a.i2c.write(CHIP, "text"), TypeError, "bytes-like"),
     (lambda a: a.i2c.write(CHIP, [1, 2]), TypeError, "bytes-like"),
     (lambda a: a.i2c.transfer(CHIP, write=memoryview(b"abcd")[::2], read=1), TypeError,
      "contiguous"),
-    (lambda a: a.i2c.read(CHIP, 1 << 32), TypeError, ""),
+    (lambda a: a.i2c.read(CHIP, 1 << 32), ValueError, "length must be"),
 ])
 def test_bad_arguments_are_refused_before_the_bus(adapter, simulated_adapter, call, error,
                                                   message):
@@ -105,6 +138,13 @@ def test_a_closed_adapter_refuses_calls(simulated_adapter):
     assert a.closed
     with pytest.raises(ValueError, match="closed"):
         a.i2c.read(CHIP, 1)
+    with pytest.raises(ValueError, match="closed"):
+        a.eeprom("24C16")
+
+
+def test_a_raw_transfer_of_the_longest_length(adapter):
+    # One i2c-dev message at most: 8192 bytes, taken whole.
+    assert adapter.i2c.read(CHIP, 8192) == b"\xFF" * 8192
 
 
 def test_two_adapter_objects_share_the_connection(simulated_adapter):

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The package itself: its version, where it finds the library, and a library it cannot load.
+import ast
 import os
 import shutil
 import subprocess
@@ -38,3 +39,23 @@ def test_a_second_adapter_that_is_not_there(simulated_adapter):
     # The simulated adapter is one adapter: index 1 cannot be opened.
     with pytest.raises(parvex.NotPlugged, match="adapter 1 is not plugged in"):
         parvex.Adapter(1)
+
+
+def stub_classes():
+    stubs = ast.parse((Path(parvex.__file__).parent / "_parvex.pyi").read_text())
+    return {node.name: node for node in stubs.body if isinstance(node, ast.ClassDef)}
+
+
+def test_the_stubs_name_what_the_module_has():
+    for name, node in stub_classes().items():
+        for item in node.body:
+            if isinstance(item, ast.FunctionDef):
+                assert hasattr(getattr(parvex, name), item.name), f"{name}.{item.name}"
+
+
+@pytest.mark.parametrize("method", ["read", "write"])
+def test_a_mem_address_in_a_variable_type_checks(method):
+    # LED_PORT = 0; a.mem.write(LED_PORT, ...): a plain int, not Literal[0, 1].
+    (function,) = [f for f in stub_classes()["Mem"].body
+                   if isinstance(f, ast.FunctionDef) and f.name == method]
+    assert ast.unparse(function.args.args[1].annotation) == "int"

@@ -44,3 +44,15 @@ def test_failures_and_bad_addresses(adapter, simulated_adapter):
     simulated_adapter.unplug()
     with pytest.raises(parvex.NotPlugged):
         adapter.epp.read(1)
+
+
+@pytest.mark.parametrize("value, error, message", [
+    ("7E", TypeError, "the switches must be an int, not str"),
+    (True, TypeError, "must be an int, not bool"),
+    (0x100, ValueError, "one byte"),
+    (-1, ValueError, "must not be negative"),
+])
+def test_the_simulated_switches_refuse_what_is_not_a_byte(simulated_adapter, value, error,
+                                                          message):
+    with pytest.raises(error, match=message):
+        simulated_adapter.switches(value)
