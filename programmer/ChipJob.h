@@ -28,7 +28,9 @@ struct ChipJobControl {
     bool cancelled() const { return cancelRequested.load(std::memory_order_relaxed); }
 };
 
-enum class ChipJobStatus { Done, Failed, Cancelled };
+// TypeContradicted: the fitted chip's answers rule the chosen type out, so the work did
+// not start; the window asks whether to go on all the same.
+enum class ChipJobStatus { Done, Failed, Cancelled, TypeContradicted };
 
 struct ChipJobOutcome {
     ChipJobStatus status = ChipJobStatus::Failed;
@@ -41,6 +43,8 @@ struct ChipJobOutcome {
     int64_t value = -1;
     // A write read back and found equal: only then is the image safe on the chip.
     bool verified = false;
+    // The type check's word when the chip could neither confirm nor rule out the type.
+    QString typeNote;
 };
 
 // The work itself, run on the job's thread.
@@ -53,4 +57,7 @@ struct ChipJob {
     uint32_t start = 0;
     uint32_t length = 0;
     ChipWork work;
+    // The same work without the type check before it, for going on when the user says so
+    // after the check contradicted the type; empty when `work` checks nothing.
+    ChipWork unchecked;
 };

@@ -7,8 +7,11 @@
 #include "Eeprom.h"
 #include "EngineMessages.h"
 #include "ProgressText.h"
+#include "TypePolicy.h"
 
 #include <QCoreApplication>
+
+#include <optional>
 
 namespace ChipWorks {
 
@@ -233,6 +236,54 @@ ChipWork detect(Adapter& adapter, uint32_t device) {
             }
             return ChipJobOutcome{ChipJobStatus::Done, text, {}, found};
         });
+    };
+}
+
+namespace {
+
+QString typeName(const ee::ChipType* type) {
+    return QString::fromLatin1(type->name.data(), qsizetype(type->name.size()));
+}
+
+// What a detection found, in the window's words: "a 24C32 (certain)", "probably a 24C32,
+// or one of 24C64, 24C128", "one of 24C01, 24C02".
+QString described(const ee::Detection& d) {
+    QStringList names;
+    QStringList others;
+    for (const ee::ChipType* t : d.candidates) {
+        names << typeName(t);
+        if (d.type && !(*t == *d.type))
+            others << typeName(t);
+    }
+    if (d.candidates.size() == 1)
+        return d.certainty == ee::Certainty::Certain ? tr("a %1 (certain)").arg(names[0])
+                                                     : tr("probably a %1").arg(names[0]);
+    if (d.certainty == ee::Certainty::Probable && d.type)
+        return tr("probably a %1, or one of %2")
+            .arg(typeName(d.type), others.join(QStringLiteral(", ")));
+    return tr("one of %1").arg(names.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+ChipWork checkedFirst(Adapter& adapter, uint32_t device, int type, ChipWork work) {
+    return [&adapter, device, type, work = std::move(work)](ChipJobControl& control) {
+        std::optional<ee::TypeVerdict> verdict;
+        const ChipJobOutcome checked = guarded(&chipType(type), [&] {
+            verdict = ee::checkType(adapter, device, chipType(type), progressOf(control));
+            return ChipJobOutcome{ChipJobStatus::Done, {}, {}, -1};
+        });
+        if (checked.status != ChipJobStatus::Done)
+            return checked;
+        if (verdict->fit == ee::TypeFit::Contradicted)
+            return ChipJobOutcome{
+                ChipJobStatus::TypeContradicted, described(verdict->found), {}, -1};
+        ChipJobOutcome outcome = work(control);
+        if (verdict->fit == ee::TypeFit::Unproven)
+            outcome.typeNote = tr("the chip's contents do not show whether it is a %1 (it may "
+                                  "be %2); went on with the type chosen")
+                                   .arg(typeName(&chipType(type)), described(verdict->found));
+        return outcome;
     };
 }
 

@@ -27,6 +27,11 @@ ChipWork blank(Adapter& adapter, uint32_t device, int type);
 // answers leave more than one.
 ChipWork detect(Adapter& adapter, uint32_t device);
 
+// `work` after the type check of the engine's policy: the fitted chip confirms `type`
+// (the work runs), cannot show it (the work runs, and the outcome's typeNote says so), or
+// contradicts it (nothing runs; the outcome is TypeContradicted and says what was found).
+ChipWork checkedFirst(Adapter& adapter, uint32_t device, int type, ChipWork work);
+
 // The words for a stage the work reports (ChipJobControl::stage): "writing", "verifying".
 QString stageText(int stage);
 

@@ -118,6 +118,10 @@ private:
 
     // MainWindowChip.cpp
     bool startJob(ChipJob job);
+    // Starts `job` after the type check; a contradicted type comes back to typeContradicted.
+    bool startCheckedJob(ChipJob job);
+    // Says what the chip answered like and asks whether to go on (default: No).
+    void typeContradicted(const ChipJob& job, const QString& found);
     void jobFinished(const ChipJob& job, const ChipJobOutcome& outcome);
     void failed(const QString& operation, const QString& text);
     QByteArray imageForChip(QString* refusal) const;

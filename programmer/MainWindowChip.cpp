@@ -29,12 +29,53 @@ bool MainWindow::startJob(ChipJob job) {
     return true;
 }
 
+bool MainWindow::startCheckedJob(ChipJob job) {
+    // The chip is asked on the job's thread whether it is of the chosen type; the question
+    // that may follow is asked here, when the outcome comes back.
+    job.unchecked = job.work;
+    job.work = ChipWorks::checkedFirst(connection_.adapter(), connection_.deviceIndex(), chipType(),
+                                       job.unchecked);
+    return startJob(std::move(job));
+}
+
+void MainWindow::typeContradicted(const ChipJob& job, const QString& found) {
+    const QString chosen = ChipList::name(chipType());
+    log_->add(job.operation, ProgressText::range(job.start, job.length),
+              tr("not started: the fitted chip answers like %1, not a %2").arg(found, chosen));
+    QString harm;
+    switch (job.kind) {
+    case ChipJob::Kind::Write:
+        harm = tr("Writing it as a %1 may change bytes at other addresses than the image's.");
+        break;
+    case ChipJob::Kind::Erase:
+        harm = tr("Erasing it as a %1 may leave part of it unerased.");
+        break;
+    default:
+        harm = tr("Reading it as a %1 may give bytes from other addresses, or repeated ones.");
+        break;
+    }
+    const auto answer = showMessageBox(
+        this,
+        tr("The fitted chip answers like %1, not a %2 as chosen.").arg(found, chosen) +
+            QLatin1Char(' ') + harm.arg(chosen) + QLatin1Char(' ') +
+            tr("Go on as a %1 all the same?").arg(chosen),
+        tr("Chip type"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !job.unchecked)
+        return;
+    ChipJob again = job;
+    again.work = job.unchecked;
+    again.unchecked = {};
+    log_->add(job.operation, ProgressText::range(job.start, job.length),
+              tr("started as a %1 at the user's word").arg(chosen));
+    startJob(std::move(again));
+}
+
 bool MainWindow::readChip() {
     if (!maySetAside())
         return false;
     const int type = chipType();
     const uint32_t size = ChipList::capacity(type);
-    return startJob(
+    return startCheckedJob(
         {ChipJob::Kind::Read, tr("Read"), 0, size,
          ChipWorks::read(connection_.adapter(), connection_.deviceIndex(), type, 0, size)});
 }
@@ -63,7 +104,7 @@ bool MainWindow::writeChip() {
         failed(tr("Write"), refusal);
         return false;
     }
-    return startJob(
+    return startCheckedJob(
         {ChipJob::Kind::Write, tr("Write"), 0, uint32_t(image.size()),
          ChipWorks::write(connection_.adapter(), connection_.deviceIndex(), chipType(), image,
                           verifyAfterWrite_->isChecked(), changedOnly_->isChecked())});
@@ -89,8 +130,9 @@ bool MainWindow::eraseChip() {
         QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
-    return startJob({ChipJob::Kind::Erase, tr("Erase"), 0, ChipList::capacity(type),
-                     ChipWorks::erase(connection_.adapter(), connection_.deviceIndex(), type)});
+    return startCheckedJob(
+        {ChipJob::Kind::Erase, tr("Erase"), 0, ChipList::capacity(type),
+         ChipWorks::erase(connection_.adapter(), connection_.deviceIndex(), type)});
 }
 
 bool MainWindow::blankCheck() {
@@ -107,7 +149,7 @@ bool MainWindow::detectChip() {
 bool MainWindow::compareWithChip() {
     const int type = chipType();
     const uint32_t size = ChipList::capacity(type);
-    return startJob(
+    return startCheckedJob(
         {ChipJob::Kind::CompareWithChip, tr("Compare"), 0, size,
          ChipWorks::read(connection_.adapter(), connection_.deviceIndex(), type, 0, size)});
 }
@@ -121,7 +163,13 @@ void MainWindow::jobFinished(const ChipJob& job, const ChipJobOutcome& outcome) 
     progress_->end();
     const QString range = ProgressText::range(job.start, job.length);
     QString result = outcome.result;
+    if (!outcome.typeNote.isEmpty())
+        log_->add(job.operation, range, outcome.typeNote);
     switch (outcome.status) {
+    case ChipJobStatus::TypeContradicted:
+        updateState();
+        typeContradicted(job, result);
+        break;
     case ChipJobStatus::Done:
         if (job.kind == ChipJob::Kind::Read) {
             hexView_->clearReference();

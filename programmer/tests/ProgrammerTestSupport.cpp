@@ -135,9 +135,17 @@ bool runFailure(Window& w, ChipFailure failure) {
         return w->runner()->isRunning();
     };
     switch (failure) {
-    case ChipFailure::ChipMissing:
+    case ChipFailure::ChipMissing: {
+        // The missing block contradicts the type: going on is what reaches the failure. The
+        // question is the type check's business, not this failure's, so it is not kept.
         w->setChipType(Type24C16);
-        return click("readButton") && w.waitForJob();
+        w.boxes.answer = QMessageBox::Yes;
+        const bool ran = click("readButton") && w.waitForJob();
+        w.boxes.boxes.removeIf([](const MessageBoxRecord& box) {
+            return box.buttons == (QMessageBox::Yes | QMessageBox::No);
+        });
+        return ran && !w.boxes.boxes.isEmpty();
+    }
     case ChipFailure::WriteProtected: {
         w->setChipType(Type24C02);
         QByteArray image = randomBytes(256, 21);

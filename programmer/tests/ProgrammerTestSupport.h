@@ -66,7 +66,7 @@ public:
 
 // Chip work that fails in the engine, for the texts the window shows: a read of a 24C16
 // whose block at 0200H is not acknowledged (device address 52H, as if the chip were
-// missing there); a verified write of a 24C02 with its write-protect pin on, the image
+// missing there), gone on with after the type check's question; a verified write of a 24C02 with its write-protect pin on, the image
 // differing from the erased chip first at 0010H; a read of a timed 24C512 during which
 // the adapter is pulled out.
 enum class ChipFailure { ChipMissing, WriteProtected, PulledOut };

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int Type24C02 = 1;
 constexpr int Type24C16 = 4;
+constexpr int Type24C32 = 5;
+constexpr int Type24C64 = 6;
 constexpr int Type24C512 = 9;
 
 QByteArray chipBytes() {
@@ -83,6 +85,8 @@ private slots:
     void closeDuringWrite();
     void cancelledWriteSaysWhatChipHolds();
     void detectChoosesType();
+    void typeCheckedFirst_data();
+    void typeCheckedFirst();
     void compareWithChip();
     void refusesImageLargerThanChip();
     void plugStateFollowsAdapter();
@@ -331,6 +335,88 @@ void TestProgrammerChip::detectChoosesType() {
     // How sure: random contents leave no doubt.
     QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("24C16, certain")),
              qPrintable(w->statusBar()->currentMessage()));
+}
+
+void TestProgrammerChip::typeCheckedFirst_data() {
+    QTest::addColumn<int>("fitted");
+    QTest::addColumn<bool>("erased"); // else random contents, which show the type
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("changed"); // the chip's bytes
+    QTest::newRow("write to a 24C32 as a 24C02, No")
+        << Type24C32 << false << Type24C02 << "writeButton" << int(QMessageBox::No) << true
+        << false;
+    QTest::newRow("write to a 24C32 as a 24C02, Yes")
+        << Type24C32 << false << Type24C02 << "writeButton" << int(QMessageBox::Yes) << true
+        << true;
+    QTest::newRow("read a 24C02 as a 24C512, No")
+        << Type24C02 << false << Type24C512 << "readButton" << int(QMessageBox::No) << true
+        << false;
+    QTest::newRow("erase a 24C16 as a 24C02, No")
+        << Type24C16 << false << Type24C02 << "eraseButton" << int(QMessageBox::No) << true
+        << false;
+    QTest::newRow("compare with a 24C32 as a 24C02, No")
+        << Type24C32 << false << Type24C02 << "compareChipButton" << int(QMessageBox::No) << true
+        << false;
+    // An erased chip cannot show its size: the work goes on, and the log says so.
+    QTest::newRow("write to an erased 24C64 as a 24C32")
+        << Type24C64 << true << Type24C32 << "writeButton" << int(QMessageBox::No) << false << true;
+}
+
+void TestProgrammerChip::typeCheckedFirst() {
+    QFETCH(int, fitted);
+    QFETCH(bool, erased);
+    QFETCH(int, chosen);
+    QFETCH(QString, pressed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, changed);
+    sim().setChipType(fitted);
+    if (!erased)
+        fillChip(randomBytes(chipBytes().size(), 18));
+    const QByteArray before = chipBytes();
+    Window w;
+    w->setChipType(chosen);
+    const QByteArray image = randomBytes(256, 19);
+    w->hexView()->setData(image);
+    // Erase's own question is answered Yes; the type's as the row says.
+    w.boxes.whileOpen = [&w, answer](const MessageBoxRecord& box) {
+        w.boxes.answer = box.text.startsWith(QStringLiteral("Erase the whole"))
+                             ? QMessageBox::Yes
+                             : QMessageBox::StandardButton(answer);
+    };
+    QTest::mouseClick(button(w, qPrintable(pressed)), Qt::LeftButton);
+    QVERIFY(w.waitForJob());
+    QList<MessageBoxRecord> questions;
+    for (const MessageBoxRecord& box : w.boxes.boxes)
+        if (box.title == QStringLiteral("Chip type"))
+            questions << box;
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    const QString fittedName = QStringLiteral("24C%1").arg(
+        QList<int>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512}.value(fitted), 2, 10, QLatin1Char('0'));
+    const QString chosenName = QStringLiteral("24C%1").arg(
+        QList<int>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512}.value(chosen), 2, 10, QLatin1Char('0'));
+    if (asked) {
+        const QString text = questions[0].text;
+        QVERIFY2(text.contains(QStringLiteral("answers like")) && text.contains(fittedName) &&
+                     text.contains(QStringLiteral("not a %1 as chosen").arg(chosenName)),
+                 qPrintable(text));
+        QCOMPARE(questions[0].defaultButton, QMessageBox::No);
+        QCOMPARE(questions[0].icon, QMessageBox::Warning);
+    }
+    QCOMPARE(chipBytes() != before, changed);
+    const QStringList lines = w->log()->lines();
+    if (asked && answer == QMessageBox::No) {
+        QVERIFY2(lines.constLast().contains(QStringLiteral("not started")),
+                 qPrintable(lines.constLast()));
+        QCOMPARE(w->hexView()->data(), image); // a read replaced nothing
+    }
+    if (erased)
+        QVERIFY2(lines.join('\n').contains(
+                     QStringLiteral("do not show whether it is a %1").arg(chosenName)),
+                 qPrintable(lines.join('\n')));
 }
 
 void TestProgrammerChip::compareWithChip() {

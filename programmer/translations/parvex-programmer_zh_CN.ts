@@ -117,6 +117,26 @@
             <source>FFH</source>
             <translation>FFH</translation>
         </message>
+        <message>
+            <source>a %1 (certain)</source>
+            <translation>%1（确定）</translation>
+        </message>
+        <message>
+            <source>probably a %1</source>
+            <translation>可能是 %1</translation>
+        </message>
+        <message>
+            <source>probably a %1, or one of %2</source>
+            <translation>可能是 %1，或 %2 之一</translation>
+        </message>
+        <message>
+            <source>one of %1</source>
+            <translation>%1 之一</translation>
+        </message>
+        <message>
+            <source>the chip&apos;s contents do not show whether it is a %1 (it may be %2); went on with the type chosen</source>
+            <translation>芯片内容不能表明它是否为 %1（可能是%2）；已按所选型号继续</translation>
+        </message>
     </context>
     <context>
         <name>DeviceConnection</name>
@@ -792,6 +812,34 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>%1 stopped</source>
             <translation>%1已停止</translation>
+        </message>
+        <message>
+            <source>not started: the fitted chip answers like %1, not a %2</source>
+            <translation>未开始：所装芯片的应答像%1，而不是 %2</translation>
+        </message>
+        <message>
+            <source>Writing it as a %1 may change bytes at other addresses than the image&apos;s.</source>
+            <translation>按 %1 写入可能改动映像以外地址的字节。</translation>
+        </message>
+        <message>
+            <source>Erasing it as a %1 may leave part of it unerased.</source>
+            <translation>按 %1 擦除可能留下一部分未擦除。</translation>
+        </message>
+        <message>
+            <source>Reading it as a %1 may give bytes from other addresses, or repeated ones.</source>
+            <translation>按 %1 读取可能得到其他地址的字节或重复的字节。</translation>
+        </message>
+        <message>
+            <source>The fitted chip answers like %1, not a %2 as chosen.</source>
+            <translation>所装芯片的应答像%1，而不是所选的 %2。</translation>
+        </message>
+        <message>
+            <source>Go on as a %1 all the same?</source>
+            <translation>仍按 %1 继续吗？</translation>
+        </message>
+        <message>
+            <source>started as a %1 at the user&apos;s word</source>
+            <translation>已按用户的选择以 %1 开始</translation>
         </message>
     </context>
     <context>
