@@ -67,13 +67,19 @@ const char* commandName(const Request& r) {
     return "";
 }
 
-Failure failureOf(const eeprom::EepromError& e, nlohmann::json details) {
+int failureStatus(const Request& r) {
+    return r.command == Command::Verify || r.command == Command::Blank ? exitTrouble : exitFailed;
+}
+
+Failure failureOf(const eeprom::EepromError& e, const Console& c, nlohmann::json details) {
     std::string message = e.what();
     if (e.cause() == eeprom::Cause::Cancelled) {
         const char* doing = e.phase() == eeprom::Phase::Write    ? "writing"
                             : e.phase() == eeprom::Phase::Verify ? "verifying"
                                                                  : "reading";
-        message = "stopped by Ctrl+C";
+        const std::string signal = c.stoppedBy ? c.stoppedBy() : "Ctrl+C";
+        message = "stopped by " + signal;
+        details["stoppedBy"] = signal;
         if (e.total())
             message += std::string(" after ") + doing + " " + std::to_string(e.done()) + " of " +
                        std::to_string(e.total()) + " bytes";
@@ -93,8 +99,18 @@ ProgressBar::ProgressBar(Console& console, bool shown)
     : console_(console), shown_(shown), started_(console.seconds ? console.seconds() : 0) {}
 
 ProgressBar::~ProgressBar() {
+    clear();
+}
+
+void ProgressBar::hold(bool on) {
+    if (console_.deferStops)
+        console_.deferStops(on);
+}
+
+void ProgressBar::clear() {
     if (drawn_)
-        console_.err << "\r\033[K" << std::flush; // the bar goes; messages follow on a clean line
+        console_.err << "\r\033[K" << std::flush;
+    drawn_ = false;
 }
 
 eeprom::Progress ProgressBar::progress() {
@@ -149,9 +165,11 @@ int runRequest(const Request& r, Adapter& adapter, const std::function<std::stri
             checkStdout(c);
             return exitDone;
         } catch (const eeprom::EepromError& e) {
-            throw failureOf(e);
+            throw failureOf(e, c);
         }
-    } catch (const Failure& f) {
+    } catch (Failure f) {
+        if (!f.difference && f.status == exitFailed)
+            f.status = failureStatus(r);
         c.out.flush();
         const bool ended =
             !f.message.empty() && (f.message.back() == '?' || f.message.back() == '.');

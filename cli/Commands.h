@@ -18,15 +18,24 @@ struct Console {
     std::ostream& err; // messages and the progress bar
     bool outIsTerminal = false;
     bool errIsTerminal = false;
-    std::function<bool()> stopRequested;                  // Ctrl+C was pressed
+    std::function<bool()> stopRequested;    // Ctrl+C, SIGTERM or SIGHUP came
+    std::function<std::string()> stoppedBy; // which: "Ctrl+C", "SIGTERM" ...
+    // On while the chip's chunked work runs: a SIGTERM or SIGHUP then stops it at the next
+    // chunk, as Ctrl+C does, so that the message can say how far it got.
+    std::function<void(bool)> deferStops;
     std::function<void(std::chrono::milliseconds)> sleep; // before a retry
     std::function<double()> seconds;                      // a steady clock, for the rate
 };
 
-// Exit status: 0 done, 1 the library, the adapter or the chip failed (or a verify found a
-// difference, or Ctrl+C stopped the work, or stdout could not be written), 2 bad arguments
-// (nothing was transferred).
-enum ExitStatus { exitDone = 0, exitFailed = 1, exitUsage = 2 };
+// Exit status, as i2c-tools give it: 0 done, 1 the library, the adapter or the chip
+// failed (or a signal stopped the work, or stdout could not be written), 2 bad arguments
+// (nothing was transferred). The comparing commands, verify and blank, answer as cmp(1)
+// does: 0 the same, 1 a difference, 2 trouble (bad arguments or any failure), so that
+// "differs" is never mistaken for "could not tell".
+enum ExitStatus { exitDone = 0, exitFailed = 1, exitUsage = 2, exitDiffers = 1, exitTrouble = 2 };
+
+// What a failure of this request exits with: 1, or 2 for verify and blank.
+int failureStatus(const Request& request);
 
 // `loadLibrary` loads the library if needed and returns why it could not, empty if it could.
 int runRequest(const Request& request, Adapter& adapter,

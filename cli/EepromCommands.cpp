@@ -74,11 +74,11 @@ void reportDifferences(const Request& r, Console& c, const eeprom::Comparison& c
 Failure differs(const eeprom::ChipType& chip, const std::string& against,
                 const eeprom::Comparison& comparison, json result) {
     const uint64_t count = comparison.differences.size();
-    return Failure{exitFailed,
+    return Failure{exitDiffers,
                    "the " + std::string(chip.name) + " differs from " + against + " in " +
                        std::to_string(count) + (count == 1 ? " byte" : " bytes") +
                        ", the first at " + hexAddress(comparison.differences.front().address, 4),
-                   result};
+                   result, true};
 }
 
 void checkFits(const Request& r, const Image& image, const eeprom::ChipType& chip, int status) {
@@ -121,7 +121,7 @@ Image imageFromFile(const Request& r) {
     return image;
 }
 
-json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, eeprom::Progress progress) {
+json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, ProgressBar& bar) {
     const auto& type = chip.type();
     if (r.start >= type.capacity) // known only now with -c auto
         throw Failure{exitFailed, "START " + hexAddress(r.start) + " is past the end of the " +
@@ -133,7 +133,9 @@ json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, eeprom::Pr
                                      hexAddress(r.start) + " runs past the end of the " +
                                      std::string(type.name) + ", whose last address is " +
                                      hexAddress(type.capacity - 1, 4)};
-    const std::vector<uint8_t> bytes = chip.read(r.start, length, progress);
+    const std::vector<uint8_t> bytes = underBar(bar, [&](const eeprom::Progress& progress) {
+        return chip.read(r.start, length, progress);
+    });
     json result{{"command", "read"},
                 {"type", type.name},
                 {"start", r.start},
@@ -158,8 +160,7 @@ json runRead(const Request& r, Eeprom& chip, Console& c, Prepared& p, eeprom::Pr
     return result;
 }
 
-json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p,
-              const eeprom::Progress& progress) {
+json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p, ProgressBar& bar) {
     const auto& type = chip.type();
     const bool erase = r.command == Command::Erase;
     const Image image = erase ? chip.filled(r.fill) : p.image;
@@ -177,15 +178,17 @@ json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p,
     options.changedOnly = r.changedOnly;
     eeprom::WriteReport report;
     try {
-        report = chip.write(image, options, progress);
+        report = underBar(bar, [&](const eeprom::Progress& progress) {
+            return chip.write(image, options, progress);
+        });
     } catch (const eeprom::VerifyError& e) {
         result["written"] = true;
         reportDifferences(r, c, e.comparison(), result);
-        throw failureOf(e, result);
+        throw failureOf(e, c, result);
     } catch (const eeprom::EepromError& e) {
         // Stopped or failed during the verify: the chip holds the whole image already.
         result["written"] = e.phase() == eeprom::Phase::Verify;
-        Failure f = failureOf(e, result);
+        Failure f = failureOf(e, c, result);
         if (e.phase() == eeprom::Phase::Verify)
             f.message = "the write completed; " + f.message;
         throw f;
@@ -193,6 +196,7 @@ json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p,
     result["written"] = true;
     result["verified"] = report.verified;
     result["pagesWritten"] = report.pagesWritten;
+    result["bytesWritten"] = report.bytesWritten;
     if (r.changedOnly)
         result["pagesUnchanged"] = report.pagesUnchanged;
     if (talks(r)) {
@@ -202,8 +206,9 @@ json runWrite(const Request& r, Eeprom& chip, Console& c, Prepared& p,
             c.err << "Filled the " << name << " with " << toolbox::hexBytes(r.fill)
                   << (r.fill.size() == 1 ? "H" : "") << verified << ".\n";
         else
-            c.err << "Wrote " << report.bytes << " bytes of " << nameOf(r.file) << " to the "
-                  << name << verified << ".\n";
+            c.err << "Wrote " << report.bytesWritten << " bytes of " << nameOf(r.file)
+                  << (r.changedOnly ? " (of " + std::to_string(report.bytes) + ")" : "")
+                  << " to the " << name << verified << ".\n";
         if (r.changedOnly)
             c.err << report.pagesWritten << (report.pagesWritten == 1 ? " page" : " pages")
                   << " written, " << report.pagesUnchanged << " already right.\n";
@@ -244,17 +249,17 @@ json runEepromCommand(const Request& r, Adapter& adapter, Console& c, Prepared& 
     const eeprom::ChipType& type = chipForWork(r, adapter, c);
     Eeprom chip(adapter, r.adapterIndex, type);
     ProgressBar bar(c, c.errIsTerminal && !r.quiet);
-    const eeprom::Progress progress = bar.progress();
     switch (r.command) {
     case Command::Read:
-        return runRead(r, chip, c, p, progress);
+        return runRead(r, chip, c, p, bar);
     case Command::Verify: {
         checkFits(r, p.image, type, exitFailed);
         json result{{"command", "verify"},
                     {"type", type.name},
                     {"file", r.file},
                     {"length", toolbox::imageByteCount(p.image)}};
-        const eeprom::Comparison comparison = chip.verify(p.image, progress);
+        const eeprom::Comparison comparison = underBar(
+            bar, [&](const eeprom::Progress& progress) { return chip.verify(p.image, progress); });
         reportDifferences(r, c, comparison, result);
         if (!comparison.matches())
             throw differs(type, nameOf(r.file), comparison, result);
@@ -266,17 +271,19 @@ json runEepromCommand(const Request& r, Adapter& adapter, Console& c, Prepared& 
     case Command::Blank: {
         const std::string pattern = toolbox::hexBytes(r.fill);
         json result{{"command", "blank"}, {"type", type.name}, {"fill", r.fill}};
-        const eeprom::Comparison comparison = chip.blankCheck(r.fill, progress);
+        const eeprom::Comparison comparison = underBar(bar, [&](const eeprom::Progress& progress) {
+            return chip.blankCheck(r.fill, progress);
+        });
         result["blank"] = comparison.matches();
         reportDifferences(r, c, comparison, result);
         if (!comparison.matches()) {
             const eeprom::Difference& d = comparison.differences.front();
-            throw Failure{exitFailed,
+            throw Failure{exitDiffers,
                           "the " + std::string(type.name) +
                               " is not blank: " + hexAddress(d.address, 4) + " holds " +
                               hexByte(d.found) + "H, not " + hexByte(d.expected) + "H (" +
                               std::to_string(comparison.differences.size()) + " bytes differ)",
-                          result};
+                          result, true};
         }
         if (talks(r))
             c.err << "The " << type.name << " is blank (all " << pattern
@@ -284,7 +291,7 @@ json runEepromCommand(const Request& r, Adapter& adapter, Console& c, Prepared& 
         return result;
     }
     default:
-        return runWrite(r, chip, c, p, progress);
+        return runWrite(r, chip, c, p, bar);
     }
 }
 

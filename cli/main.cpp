@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,13 +17,16 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// The first Ctrl+C, and a SIGTERM or SIGHUP during the chip's chunked work, ask the work
+// to stop after the chunk under way, so that the message says how far it got; a second
+// signal, or a SIGTERM or SIGHUP at any other time, ends the program at once, its
+// output's temporary removed.
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t chipWorkUnderWay = 0;
 
-// The first Ctrl+C asks a chunked transfer to stop after the chunk under way; a second one
-// ends the program at once, its output's temporary removed.
-extern "C" void onInterrupt(int signal) {
-    if (!interrupted) {
-        interrupted = 1;
+extern "C" void onStopSignal(int signal) {
+    if (!stopSignal && (signal == SIGINT || chipWorkUnderWay)) {
+        stopSignal = signal;
         return;
     }
     parvex::toolbox::removeLiveTemporaries();
@@ -32,26 +36,54 @@ extern "C" void onInterrupt(int signal) {
 
 void catchSignals() {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    // kill, timeout, a closed terminal, a closed pipe: no temporary is left behind.
-    parvex::toolbox::removeTemporariesOnSignals({SIGTERM, SIGHUP, SIGQUIT, SIGPIPE});
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+    // A quit from the keyboard, a closed pipe: no temporary is left behind.
+    parvex::toolbox::removeTemporariesOnSignals({SIGQUIT, SIGPIPE});
+}
+
+std::string stopName() {
+    switch (stopSignal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "Ctrl+C";
+    }
+}
+
+// A SIGTERM or SIGHUP that stopped the work still ends the program by that signal, so
+// that whoever sent it (timeout, a service manager) sees it did.
+void endBySignalTaken() {
+    const int signal = stopSignal;
+    if (signal != SIGTERM && signal != SIGHUP)
+        return;
+    std::cerr.flush();
+    parvex::toolbox::removeLiveTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 // Data that sat in stdout's buffer, and the close itself, can still fail (a full disk,
-// an NFS server): that is a failure too.
-int closeStdout(int status) {
+// an NFS server): that is a failure too, `failure` (1, or 2 for verify and blank) at least.
+int closeStdout(int status, int failure = 1) {
     std::cout.flush();
     const bool written = static_cast<bool>(std::cout);
     const int error = errno;
     if (::close(STDOUT_FILENO) != 0 && errno != EBADF && written) {
         std::cerr << "parvex-cli: cannot write to stdout: " << std::strerror(errno) << ".\n";
-        return status == 0 ? 1 : status;
+        return std::max(status, failure);
     }
     if (!written) {
         std::cerr << "parvex-cli: cannot write to stdout: " << std::strerror(error) << ".\n";
-        return status == 0 ? 1 : status;
+        return std::max(status, failure);
     }
     return status;
 }
@@ -74,13 +106,19 @@ int main(int argc, char** argv) {
                     std::cerr,
                     ::isatty(STDOUT_FILENO) == 1,
                     ::isatty(STDERR_FILENO) == 1,
-                    [] { return interrupted != 0; },
+                    [] { return stopSignal != 0; },
+                    stopName,
+                    [](bool on) { chipWorkUnderWay = on; },
                     [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
                     [started] {
                         return std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                              started)
                             .count();
                     }};
-    return closeStdout(runRequest(
-        *parsed.request, adapter, [&adapter] { return adapter.loadError(); }, console));
+    const int status = closeStdout(
+        runRequest(
+            *parsed.request, adapter, [&adapter] { return adapter.loadError(); }, console),
+        failureStatus(*parsed.request));
+    endBySignalTaken();
+    return status;
 }

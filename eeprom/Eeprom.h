@@ -99,6 +99,7 @@ struct WriteOptions {
 
 struct WriteReport {
     uint64_t bytes = 0;          // bytes of the image
+    uint64_t bytesWritten = 0;   // of them sent to the chip (fewer with changedOnly)
     uint64_t pagesWritten = 0;   // pages the chip was asked to write
     uint64_t pagesUnchanged = 0; // pages left alone by changedOnly, already right
     bool verified = false;       // read back and found equal

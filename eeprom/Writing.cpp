@@ -78,6 +78,7 @@ WriteReport Eeprom::writeImage(const Image& image, const WriteOptions& options,
     report.pagesUnchanged = plan.pagesUnchanged;
 
     const uint64_t total = toolbox::imageByteCount(plan.runs);
+    report.bytesWritten = total;
     if (progress.phase)
         progress.phase(Phase::Write);
     if (progress.report)

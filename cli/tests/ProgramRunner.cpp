@@ -2,11 +2,14 @@
 // Child processes with their output in files.
 #include "ProgramRunner.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace parvex::cli::testing {
@@ -100,6 +103,47 @@ ProgramResult runCliWith(const std::vector<std::string>& args, const fs::path& i
     }
     result.err = readText(running.err);
     fs::remove(running.err);
+    return result;
+}
+
+ProgramResult runCliOnTerminal(const std::vector<std::string>& args) {
+    const char* state = std::getenv("CORVANEX_SIM_STATE_DIR");
+    const fs::path out = (state ? fs::path(state) : fs::temp_directory_path()) / "run-stdout.txt";
+    const fs::path program = programFolder() / "parvex-cli";
+    struct termios raw {};
+    ::cfmakeraw(&raw);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, &raw, nullptr);
+    if (pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (outFd < 0)
+            ::_exit(126);
+        ::dup2(outFd, 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ProgramResult result;
+    if (pid < 0)
+        return result;
+    // Until the program's end closes the terminal (EIO on Linux).
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        result.err.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(terminal);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = readText(out);
+    fs::remove(out);
     return result;
 }
 

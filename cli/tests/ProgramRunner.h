@@ -33,6 +33,10 @@ inline ProgramResult runSim(const std::vector<std::string>& args) {
 ProgramResult runCliWith(const std::vector<std::string>& args, const std::filesystem::path& in,
                          const std::filesystem::path& out = {});
 
+// With stdin and stderr on a terminal of its own (raw: bytes as written), as a user at a
+// terminal runs it, so that the progress bar is drawn; `err` is what the terminal got.
+ProgramResult runCliOnTerminal(const std::vector<std::string>& args);
+
 // Started and left running, its output in files; for the Ctrl+C test.
 struct RunningProgram {
     pid_t pid = -1;

@@ -21,24 +21,27 @@ using Pipes = CliTest;
 
 TEST_F(Pipes, AFailedWriteToStdoutIsAFailure) {
     fitChip(CORVANE_24C02, 4);
-    const std::vector<std::vector<std::string>> lines{
-        {"read", "-c", "24C02"},
-        {"read", "-c", "24C02", "-o", "-"},
-        {"read", "-c", "24C02", "-f", "ihex"},
-        {"--json", "read", "-c", "24C02", "-n", "4"},
-        {"scan"},
-        {"--json", "scan"},
-        {"get", "50", "0"},
-        {"--json", "switches"},
-        {"detect"},
-        {"verify", "-c", "24C02", "--all", file("other.bin").string()},
-        {"--help"},
+    struct Row {
+        std::vector<std::string> args;
+        int status; // 2 for verify: trouble, as cmp says it, not a difference
+    } rows[] = {
+        {{"read", "-c", "24C02"}, 1},
+        {{"read", "-c", "24C02", "-o", "-"}, 1},
+        {{"read", "-c", "24C02", "-f", "ihex"}, 1},
+        {{"--json", "read", "-c", "24C02", "-n", "4"}, 1},
+        {{"scan"}, 1},
+        {{"--json", "scan"}, 1},
+        {{"get", "50", "0"}, 1},
+        {{"--json", "switches"}, 1},
+        {{"detect"}, 1},
+        {{"verify", "-c", "24C02", "--all", file("other.bin").string()}, 2},
+        {{"--help"}, 1},
     };
     writeBytes(file("other.bin"), std::vector<uint8_t>(256, 0));
-    for (const auto& args : lines) {
-        SCOPED_TRACE(args[0] + " " + args.back());
-        const ProgramResult result = runCliWith(args, "/dev/null", "/dev/full");
-        EXPECT_EQ(result.status, 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0] + " " + row.args.back());
+        const ProgramResult result = runCliWith(row.args, "/dev/null", "/dev/full");
+        EXPECT_EQ(result.status, row.status);
         EXPECT_NE(result.err.find("cannot write to stdout: No space left on device."),
                   std::string::npos)
             << result.err;
@@ -143,8 +146,8 @@ TEST_F(Pipes, CtrlCDuringTheVerifySaysTheWriteCompleted) {
     writeBytes(file("data.bin"), data);
     sim().setWriteCycleTime(0);
     sim().setTiming(100000); // 2.9 s of wire time each way
-    RunningProgram running = startCli(
-        {"--json", "write", "-c", "24C256", "--force", file("data.bin").string()}, dir_);
+    RunningProgram running =
+        startCli({"--json", "write", "-c", "24C256", "--force", file("data.bin").string()}, dir_);
     // The write is complete once the chip holds the image; the verify reads it back.
     bool written = false;
     for (int i = 0; i < 1000 && !written; ++i) {
