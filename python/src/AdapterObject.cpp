@@ -54,23 +54,60 @@ void AdapterObject::onPlug(pb::object callback) {
     if (index > maxNotifyIndex)
         throw pb::value_error("plug events are followed for adapters 0 ... " +
                               std::to_string(maxNotifyIndex));
-    removePlugCallbacks(index, this);
+    if (!callback.is_none() && !PyCallable_Check(callback.ptr()))
+        throw pb::type_error("the plug callback must be callable, or None to stop");
+    dropPlugCallback();
     if (callback.is_none())
         return;
-    if (!PyCallable_Check(callback.ptr()))
-        throw pb::type_error("the plug callback must be callable, or None to stop");
-    addPlugCallback(index, this, std::move(callback));
+    plugCallback_ = std::move(callback);
+    addPlugCallback(index, this, plugCallback_);
+}
+
+void AdapterObject::dropPlugCallback() {
+    removePlugCallbacks(connection_->index(), this);
+    plugCallback_ = pb::object();
 }
 
 void AdapterObject::close() {
     // Unregistered before the connection closes: no callback of a closed adapter runs.
-    removePlugCallbacks(connection_->index(), this);
+    dropPlugCallback();
     connection_->close();
 }
 
+namespace {
+
+// The Adapter of a Python object, or null while it is not made (its __init__ failed).
+AdapterObject* adapterOf(PyObject* self) {
+    auto holder = reinterpret_cast<pb::detail::instance*>(self)->get_value_and_holder();
+    return holder.holder_constructed()
+               ? holder.template holder<std::unique_ptr<AdapterObject>>().get()
+               : nullptr;
+}
+
+// The plug callback may refer to its Adapter (a closure, a bound method): the type takes
+// part in garbage collection, so that such a cycle goes once the user lets the Adapter go.
+void collectable(PyHeapTypeObject* heapType) {
+    PyTypeObject* type = &heapType->ht_type;
+    type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
+        Py_VISIT(Py_TYPE(self));
+        if (auto* adapter = adapterOf(self))
+            Py_VISIT(adapter->plugCallback().ptr());
+        return 0;
+    };
+    type->tp_clear = [](PyObject* self) {
+        if (auto* adapter = adapterOf(self))
+            adapter->dropPlugCallback();
+        return 0;
+    };
+}
+
+} // namespace
+
 void bindAdapter(pb::module_& m) {
     using namespace pybind11::literals;
-    pb::class_<AdapterObject>(m, "Adapter", R"(An adapter, opened for as long as the object lives.
+    pb::class_<AdapterObject>(m, "Adapter", pb::custom_type_setup(collectable),
+                              R"(An adapter, opened for as long as the object lives.
 
 Adapter(index=0) opens adapter ``index`` (0 is the first plugged in) through the
 adapter library, loaded by name at the first use. Raises LibraryNotFound when the

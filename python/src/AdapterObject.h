@@ -22,8 +22,13 @@ public:
 
     pybind11::object i2c, mem, epp;
 
+    // The garbage collector's view of the plug callback (see bindAdapter).
+    pybind11::handle plugCallback() const { return plugCallback_; }
+    void dropPlugCallback();
+
 private:
     std::shared_ptr<Connection> connection_;
+    pybind11::object plugCallback_; // registered with PlugEvents while set
 };
 
 // Closes every Adapter of the process (the test fixture's clean-up between tests).

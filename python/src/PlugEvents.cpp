@@ -20,7 +20,7 @@ constexpr size_t indexCount = maxNotifyIndex + 1;
 
 struct Callback {
     const void* owner;
-    pb::object function;
+    pb::handle function; // borrowed from the owner
 };
 
 std::atomic<bool> shuttingDown{false};
@@ -48,13 +48,15 @@ void deliver(uint32_t index, uint32_t code) {
     onNotifyThread = true;
     {
         pb::gil_scoped_acquire gil;
-        // A copy: a callback may add or remove callbacks.
-        const std::vector<Callback> current = callbacks()[index];
-        for (const Callback& callback : current) {
+        // Held for the round: a callback may add or remove callbacks, or let an Adapter go.
+        std::vector<pb::object> current;
+        for (const Callback& callback : callbacks()[index])
+            current.push_back(pb::reinterpret_borrow<pb::object>(callback.function));
+        for (const pb::object& function : current) {
             if (shuttingDown)
                 break;
             try {
-                callback.function(plugged);
+                function(plugged);
             } catch (pb::error_already_set& error) {
                 // Nobody to raise it to on this thread: printed as Python prints errors
                 // of threads and destructors.
@@ -108,8 +110,8 @@ void noteRemoval(uint32_t index) {
         removed[index] = true;
 }
 
-void addPlugCallback(uint32_t index, const void* owner, pb::object callback) {
-    callbacks()[index].push_back({owner, std::move(callback)});
+void addPlugCallback(uint32_t index, const void* owner, pb::handle callback) {
+    callbacks()[index].push_back({owner, callback});
     listening[index] = true;
 }
 

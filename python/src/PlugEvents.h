@@ -23,8 +23,11 @@ bool takeRemoval(uint32_t index);
 // The process's connection must be opened again before the next call.
 void noteRemoval(uint32_t index);
 
-// Python callbacks, keyed by their owner (an Adapter); the GIL held.
-void addPlugCallback(uint32_t index, const void* owner, pybind11::object callback);
+// Python callbacks, keyed by their owner (an Adapter), which holds the callback: the list
+// only borrows it, so that a callback referring to its Adapter (a closure, a bound
+// method) makes a cycle the garbage collector sees and breaks. The owner removes it
+// before letting it go. The GIL held.
+void addPlugCallback(uint32_t index, const void* owner, pybind11::handle callback);
 void removePlugCallbacks(uint32_t index, const void* owner);
 
 // At interpreter exit (atexit): no callback runs again once this returns.

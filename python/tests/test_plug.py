@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Plug events from the library's thread to Python callbacks, and what follows a removal.
+import gc
 import os
 import subprocess
 import sys
 import textwrap
+import weakref
 
 import pytest
 
@@ -138,3 +140,40 @@ def test_a_second_adapter_is_refused_while_unplugged(simulated_adapter):
         simulated_adapter.unplug()
         with pytest.raises(parvex.NotPlugged, match="adapter 0"):
             parvex.Adapter(0)
+
+
+class Watcher:
+    """Follows its own adapter through a bound method."""
+
+    def __init__(self, seen):
+        self.seen = seen
+        self.adapter = parvex.Adapter()
+        self.adapter.on_plug(self.changed)
+
+    def changed(self, plugged):
+        self.seen.append(plugged)
+
+
+def closure_user(seen):
+    a = parvex.Adapter()
+    a.on_plug(lambda plugged: seen.append((a.index, plugged)))
+    return a
+
+
+@pytest.mark.parametrize("make, adapter_of", [
+    (closure_user, lambda made: made),
+    (Watcher, lambda made: made.adapter),
+])
+def test_a_callback_that_refers_to_its_adapter_lets_it_go(simulated_adapter, events, make,
+                                                          adapter_of):
+    seen = []
+    made = make(seen)
+    gone = weakref.ref(adapter_of(made))
+    del made
+    gc.collect()
+    assert gone() is None
+    with parvex.Adapter() as watcher:
+        watcher.on_plug(events)
+        simulated_adapter.unplug()
+        assert events.wait_for(1) == [False]
+    assert seen == []
