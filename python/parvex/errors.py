@@ -11,10 +11,8 @@ They pickle whole, so they reach the parent of a worker process with their attri
 from __future__ import annotations
 
 import errno as _errno
-from typing import Any
 
 __all__ = ["Error", "LibraryNotFound", "NotPlugged", "Nak", "VerifyError", "Interrupted"]
-
 
 class Error(OSError):
     """A transfer, the adapter library or the simulated adapter failed."""
@@ -27,24 +25,21 @@ class Error(OSError):
     def __str__(self) -> str:
         return str(self.strerror)
 
-    def __reduce__(self) -> tuple[Any, ...]:
+    def __reduce__(self) -> tuple[object, ...]:
         return type(self), self._arguments(), self.__dict__
 
-    def _arguments(self) -> tuple[Any, ...]:
+    def _arguments(self) -> tuple[object, ...]:
         return (self.strerror, self.errno)
-
 
 class LibraryNotFound(Error):
     """The adapter library (libCorvaneX.so) cannot be loaded, or lacks an operation."""
 
     _errno = _errno.ELIBACC
 
-
 class NotPlugged(Error):
     """The adapter is not plugged in, or cannot be opened."""
 
     _errno = _errno.ENODEV
-
 
 class Nak(Error):
     """A byte on the I2C bus was not acknowledged.
@@ -58,9 +53,8 @@ class Nak(Error):
         self.address = address
         self.byte_index = byte_index
 
-    def _arguments(self) -> tuple[Any, ...]:
+    def _arguments(self) -> tuple[object, ...]:
         return (self.strerror, self.address, self.byte_index)
-
 
 class VerifyError(Error):
     """The chip differs from the image: ``differences`` lists (address, expected, found)."""
@@ -69,9 +63,8 @@ class VerifyError(Error):
         super().__init__(message)
         self.differences = differences
 
-    def _arguments(self) -> tuple[Any, ...]:
+    def _arguments(self) -> tuple[object, ...]:
         return (self.strerror, self.differences)
-
 
 class Interrupted(KeyboardInterrupt):
     """Ctrl+C stopped a long operation between two chunks.
@@ -85,5 +78,5 @@ class Interrupted(KeyboardInterrupt):
         self.total = total
         self.phase = phase
 
-    def __reduce__(self) -> tuple[Any, ...]:
+    def __reduce__(self) -> tuple[object, ...]:
         return type(self), (str(self), self.done, self.total, self.phase)

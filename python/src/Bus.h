@@ -24,6 +24,7 @@ public:
     void write(IntArg address, BytesLike data);
     pybind11::bytes read(IntArg address, IntArg length);
     pybind11::bytes transfer(IntArg address, BytesLike write, IntArg read);
+    const std::shared_ptr<Connection>& connection() const { return connection_; }
 
 private:
     pybind11::bytes stream(const char* what, uint32_t address, const uint8_t* data, size_t size,

@@ -66,6 +66,21 @@ bool releaseDevice(uint32_t index) {
     return true;
 }
 
+std::vector<uint32_t> openableAdapters() {
+    Adapter& adapter = library();
+    std::vector<uint32_t> found;
+    for (uint32_t index = 0; index < 16; ++index) {
+        const bool inUse = deviceInUse(index);
+        if (adapter.Corvane_OpenDevice(index) == CORVANE_INVALID_HANDLE)
+            continue;
+        found.push_back(index);
+        // An adapter another Adapter holds stays open (the open renewed its connection).
+        if (!inUse)
+            adapter.Corvane_CloseDevice(index);
+    }
+    return found;
+}
+
 bool reopenDevice(uint32_t index) {
     Adapter& adapter = library();
     return adapter.Corvane_OpenDevice(index) != CORVANE_INVALID_HANDLE;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace parvex::py {
 
@@ -26,6 +27,9 @@ bool deviceInUse(uint32_t index);
 bool acquireDevice(uint32_t index);
 // True when this was the last user, and the adapter was closed.
 bool releaseDevice(uint32_t index);
+// The indexes 0 ... 15 of the adapters that can be opened now.
+std::vector<uint32_t> openableAdapters();
+
 // Opens the adapter again after it was pulled out (any open connection ended then).
 bool reopenDevice(uint32_t index);
 

@@ -4,11 +4,13 @@
 #include "AdapterObject.h"
 #include "Bus.h"
 #include "EepromObject.h"
+#include "I2cHelpers.h"
 #include "ImageFiles.h"
 #include "Library.h"
 #include "PlugEvents.h"
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <chrono>
 #include <vector>
@@ -42,6 +44,10 @@ PYBIND11_MODULE(_parvex, m) {
     parvex::py::bindAdapter(m);
     parvex::py::bindEeprom(m);
     parvex::py::bindImageFiles(m);
+    parvex::py::bindI2cHelpers(m);
+    m.def("adapters", &parvex::py::openableAdapters,
+          "adapters() -> list[int]\n\nThe indexes of the adapters (0 ... 15) that can be "
+          "opened now: Adapter(index) opens each.");
     m.def("library_path", &parvex::py::libraryPath,
           "library_path() -> str\n\nThe file the adapter library was loaded from; "
           "'' when it cannot be loaded.");
