@@ -76,8 +76,10 @@ std::vector<uint8_t> readStream(int fd, const std::string& name, uint64_t maxSiz
 }
 
 std::vector<uint8_t> readFile(const std::string& path, uint64_t maxSize) {
-    // O_NONBLOCK: the open of a FIFO returns at once, so it can be told apart first.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    // Opened once and blocking: a FIFO waits here for its writer, as cp waits. Opened
+    // twice (once to look, once to read), a writer already waiting pairs with the first
+    // open, and what it writes is lost with it.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
         throw FileError(failure("cannot open", path, errno));
     struct stat st {};
@@ -90,16 +92,6 @@ std::vector<uint8_t> readFile(const std::string& path, uint64_t maxSize) {
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxSize)
         throw FileError(path + " has " + std::to_string(st.st_size) + " bytes, more than the " +
                         std::to_string(maxSize) + " that fit");
-    if (S_ISFIFO(st.st_mode)) {
-        // Opened again blocking: it waits for a writer, as cp does, rather than reading
-        // an end at once.
-        ::close(file.fd);
-        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (file.fd < 0)
-            throw FileError(failure("cannot open", path, errno));
-    } else {
-        ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
-    }
     return readStream(file.fd, path, maxSize);
 }
 

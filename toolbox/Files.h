@@ -19,8 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole file; refuses a directory or socket, and more than `maxSize` bytes. A FIFO
-// is waited for as cp waits for it. "-" is a file of that name: callers that take "-"
+// The whole file; refuses a directory or socket, and more than `maxSize` bytes. The file
+// is opened once: a FIFO is waited for as cp waits for it, and what a writer waiting on
+// it writes is read. "-" is a file of that name: callers that take "-"
 // for stdin call readStream(0, ...) themselves.
 std::vector<uint8_t> readFile(const std::string& path, uint64_t maxSize);
 // Everything an open descriptor gives until its end; `name` goes into messages.

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace parvex::toolbox {
@@ -74,6 +80,51 @@ TEST_F(Files, ReadsFilesPipesAndDevicesButNoDirectory) {
               (std::vector<uint8_t>{'x', 'y', 'z'}));
     ::close(pipeEnds[0]);
     EXPECT_THROW(readFile(path("missing"), 10), FileError);
+}
+
+// A FIFO is opened once for reading: a writer already waiting pairs with that open, and
+// a second one would lose what it wrote. inotify counts the reader's closes (the opens
+// are watched too, so that two closes in a row are not merged into one event).
+TEST_F(Files, AFifoIsOpenedOnceAndLosesNothing) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    const std::string payload = "parvex image bytes";
+    std::atomic<bool> read{false};
+    std::thread writer([&] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE); // a lost reader: EPIPE here, not the end of the test
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, payload.data(), payload.size());
+            ::close(fd);
+        }
+        // A reader that opened again waits for a writer: let it in, to fail rather than hang.
+        while (!read) {
+            const int late = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (late >= 0)
+                ::close(late);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::vector<uint8_t> bytes = readFile(fifo, 1000);
+    read = true;
+    writer.join();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), payload);
+    int readerCloses = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            readerCloses += (event->mask & IN_CLOSE_NOWRITE) != 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(readerCloses, 1);
 }
 
 TEST_F(Files, NewFilesTakeTheUmaskAndOldFilesKeepTheirMode) {
