@@ -5,6 +5,10 @@
 #include "Image.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
 
 namespace ImageFile {
 
@@ -41,6 +45,74 @@ Format formatOfName(const QString& path) {
     }
 }
 
+namespace {
+
+// The bytes of a record's hex digits; none when a character is not a hex digit or the
+// digits are odd in number.
+std::optional<QByteArray> recordBytes(const QByteArray& digits) {
+    if (digits.isEmpty() || digits.size() % 2 != 0)
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromHex(digits);
+    if (bytes.size() * 2 != digits.size() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); }))
+        return std::nullopt;
+    return bytes;
+}
+
+int sum(const QByteArray& bytes) {
+    int total = 0;
+    for (char b : bytes)
+        total += uchar(b);
+    return total & 0xFF;
+}
+
+// ":LLAAAATT<data>CC", the bytes summing to 0.
+bool isIntelHexRecord(const QByteArray& line) {
+    if (!line.startsWith(':'))
+        return false;
+    const auto bytes = recordBytes(line.mid(1));
+    return bytes && bytes->size() >= 5 && uchar(bytes->at(0)) + 5 == bytes->size() &&
+           sum(*bytes) == 0;
+}
+
+// "St<count><address><data><checksum>", the bytes after the type summing to FFH.
+bool isSRecord(const QByteArray& line) {
+    if (line.size() < 4 || line[0] != 'S' || line[1] < '0' || line[1] > '9')
+        return false;
+    const auto bytes = recordBytes(line.mid(2));
+    return bytes && bytes->size() >= 3 && uchar(bytes->at(0)) + 1 == bytes->size() &&
+           sum(*bytes) == 0xFF;
+}
+
+} // namespace
+
+Format formatOfContent(const QByteArray& head, Format byName) {
+    const QByteArray line = head.trimmed().split('\n').value(0).trimmed();
+    if (isIntelHexRecord(line))
+        return Format::IntelHex;
+    if (isSRecord(line))
+        return Format::SRecord;
+    return byName;
+}
+
+QString formatName(Format format) {
+    switch (format) {
+    case Format::IntelHex:
+        return tr("Intel HEX");
+    case Format::SRecord:
+        return tr("S-records");
+    case Format::Binary:
+        break;
+    }
+    return tr("binary");
+}
+
+QStringList openFilters() {
+    return QStringList{tr("All images (*.bin *.rom *.eep *.hex *.ihex *.srec *.s19 *.s28 *.s37 "
+                          "*.mot *.s)")} +
+           filters();
+}
+
 QStringList filters() {
     // In the order of Format, then all files.
     return {tr("Binary images (*.bin *.rom *.eep)"), tr("Intel HEX (*.hex *.ihex)"),
@@ -55,10 +127,14 @@ std::optional<Format> formatOfFilter(const QString& filter) {
 }
 
 Loaded load(const QString& path, qsizetype maxSize) {
+    // The first line tells the format; a record line is at most 520 characters.
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
+    file.close();
+    const Format format = formatOfContent(head, formatOfName(path));
     tb::Image image;
     try {
-        image = tb::loadImage(path.toStdString(), toolboxFormat(formatOfName(path)), 0,
-                              uint64_t(maxSize));
+        image = tb::loadImage(path.toStdString(), toolboxFormat(format), 0, uint64_t(maxSize));
     } catch (const std::exception& e) {
         return {{}, QString::fromStdString(e.what())};
     }
@@ -75,7 +151,7 @@ Loaded load(const QString& path, qsizetype maxSize) {
     for (const tb::Segment& segment : image)
         std::copy(segment.bytes.begin(), segment.bytes.end(),
                   bytes.begin() + qsizetype(segment.address));
-    return {bytes, {}};
+    return {bytes, {}, format};
 }
 
 QString save(const QString& path, const QByteArray& bytes, Format format) {

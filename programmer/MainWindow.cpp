@@ -72,6 +72,10 @@ MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
     connect(hexView_, &HexView::cursorPositionChanged, this, [this](qsizetype offset) {
         cursorLabel_->setText(tr("Address %1H").arg(offset, 4, 16, QLatin1Char('0')).toUpper());
     });
+    // A paste refused changes nothing; the status bar says why.
+    connect(hexView_, &HexView::pasteRefused, this, [this](HexView::PasteResult result) {
+        statusBar()->showMessage(HexView::pasteResultText(result), 15000);
+    });
     connect(trace_, &TracePane::traceAvailable, this,
             [this](bool on) { panes_->setTabVisible(panes_->indexOf(trace_), on); });
     rebuildRecentMenu();

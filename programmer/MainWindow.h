@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ChipJob.h"
+#include "ImageFile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -40,8 +41,10 @@ public:
 
     // Loads an image file; false with a message box when it cannot be read.
     bool openFile(const QString& path);
-    // Writes the image to `path` (the format by its name); false with a message box.
+    // Writes the image to `path` (the format by its name, or as given); false with a
+    // message box.
     bool saveFile(const QString& path);
+    bool saveFile(const QString& path, ImageFile::Format format);
 
     // The chip work, as the buttons and menus start it; false when it cannot start now.
     bool readChip();
@@ -144,6 +147,7 @@ private:
     QPointer<FindDialog> findDialog_;
     Actions actions_{};
 
-    QString filePath_;  // empty: not from a file (a chip read, or nothing yet)
-    QString imageName_; // what the title shows
+    QString filePath_; // empty: not from a file (a chip read, or nothing yet)
+    ImageFile::Format fileFormat_ = ImageFile::Format::Binary; // as filePath_ was read
+    QString imageName_;                                        // what the title shows
 };

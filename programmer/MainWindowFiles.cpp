@@ -44,20 +44,27 @@ bool MainWindow::openFile(const QString& path) {
     hexView_->clearReference();
     hexView_->setData(loaded.bytes);
     filePath_ = QFileInfo(path).absoluteFilePath();
+    fileFormat_ = loaded.format;
     imageName_ = name;
     RecentFiles::add(filePath_);
     rebuildRecentMenu();
-    log_->add(tr("Open"), ProgressText::range(0, uint32_t(loaded.bytes.size())),
-              tr("%1, %2").arg(name, ProgressText::size(uint64_t(loaded.bytes.size()))));
+    QString result = tr("%1, %2").arg(name, ProgressText::size(uint64_t(loaded.bytes.size())));
+    if (loaded.format != ImageFile::formatOfName(path))
+        result += tr(", %1 by its contents").arg(ImageFile::formatName(loaded.format));
+    log_->add(tr("Open"), ProgressText::range(0, uint32_t(loaded.bytes.size())), result);
     updateTitle();
     updateState();
     return true;
 }
 
 bool MainWindow::saveFile(const QString& path) {
+    return saveFile(path, ImageFile::formatOfName(path));
+}
+
+bool MainWindow::saveFile(const QString& path, ImageFile::Format format) {
     const QByteArray& bytes = hexView_->data();
     const QString name = QFileInfo(path).fileName();
-    const QString error = ImageFile::save(path, bytes, ImageFile::formatOfName(path));
+    const QString error = ImageFile::save(path, bytes, format);
     if (!error.isEmpty()) {
         log_->add(tr("Save"), name, tr("failed: %1").arg(error));
         failed(tr("Save"), tr("%1 could not be saved: %2").arg(path, error));
@@ -65,6 +72,7 @@ bool MainWindow::saveFile(const QString& path) {
     }
     hexView_->document()->setClean();
     filePath_ = QFileInfo(path).absoluteFilePath();
+    fileFormat_ = format;
     imageName_ = name;
     RecentFiles::add(filePath_);
     rebuildRecentMenu();
@@ -80,7 +88,7 @@ void MainWindow::openDialog() {
     QString filter;
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Open Image"), QFileInfo(filePath_).path(),
-                                     ImageFile::filters().join(QStringLiteral(";;")), &filter);
+                                     ImageFile::openFilters().join(QStringLiteral(";;")), &filter);
     if (!path.isEmpty())
         openFile(path);
 }
@@ -89,11 +97,12 @@ bool MainWindow::save() {
     // Only a file opened or saved as binary, HEX or S-record can be saved over in place.
     if (filePath_.isEmpty())
         return saveAsDialog();
-    return saveFile(filePath_);
+    // In the format it was read in: a .eep file of Intel HEX stays Intel HEX.
+    return saveFile(filePath_, fileFormat_);
 }
 
 bool MainWindow::saveAsDialog() {
-    QString filter = ImageFile::filters().constFirst();
+    QString filter = ImageFile::filters().at(filePath_.isEmpty() ? 0 : int(fileFormat_));
     QString suggested = filePath_;
     if (suggested.isEmpty())
         suggested = ChipList::name(chipType()) + QStringLiteral(".bin");
@@ -128,7 +137,7 @@ bool MainWindow::maySetAside() {
 void MainWindow::compareWithFileDialog() {
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Compare with File"), QFileInfo(filePath_).path(),
-                                     ImageFile::filters().join(QStringLiteral(";;")));
+                                     ImageFile::openFilters().join(QStringLiteral(";;")));
     if (!path.isEmpty())
         compareWithFile(path);
 }

@@ -4,6 +4,7 @@
 
 #include "ProgressText.h"
 
+#include <QScrollBar>
 #include <QTime>
 
 OperationLog::OperationLog(QWidget* parent) : QPlainTextEdit(parent) {
@@ -18,6 +19,9 @@ OperationLog::OperationLog(QWidget* parent) : QPlainTextEdit(parent) {
 
 void OperationLog::add(const QString& operation, const QString& range, const QString& result) {
     appendPlainText(ProgressText::logLine(QTime::currentTime(), operation, range, result));
+    // The newest line is the one wanted; appendPlainText scrolls only when the pane is
+    // shown and already at its end.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 QStringList OperationLog::lines() const {

@@ -11,13 +11,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QUrl>
 #include <QtTest>
 
@@ -44,6 +48,12 @@ private slots:
     void compareWithFile();
     void compareLengthsDiffer_data();
     void compareLengthsDiffer();
+    void formatByContents_data();
+    void formatByContents();
+    void openDialogListsEveryImage();
+    void refusedPasteSaysWhy_data();
+    void refusedPasteSaysWhy();
+    void logShowsNewestLine();
 };
 
 namespace {
@@ -394,6 +404,125 @@ void TestProgrammerFiles::compareLengthsDiffer() {
     QVERIFY2(w->log()->lines().constLast().contains(logged),
              qPrintable(w->log()->lines().constLast()));
     QVERIFY(w.boxes.boxes.isEmpty());
+}
+
+void TestProgrammerFiles::formatByContents_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("logged"); // how the log names the format, if by contents
+    const QByteArray hex(":0400000001020304F2\n:00000001FF\n");
+    const QByteArray srec("S107000001020304EE\nS9030000FC\n");
+    const QByteArray four("\x01\x02\x03\x04", 4);
+    QTest::newRow("Intel HEX named .eep")
+        << "board.eep" << hex << four << "Intel HEX by its contents";
+    QTest::newRow("Intel HEX with CRLF, .rom")
+        << "board.rom" << QByteArray(hex).replace("\n", "\r\n") << four
+        << "Intel HEX by its contents";
+    QTest::newRow("S-records named .txt")
+        << "data.txt" << srec << four << "S-records by its contents";
+    QTest::newRow("S-records named .hex")
+        << "swapped.hex" << srec << four << "S-records by its contents";
+    QTest::newRow("Intel HEX named .hex") << "plain.hex" << hex << four << "";
+    // A binary that begins like a record, with a checksum that does not add up.
+    const QByteArray colon(":0400000001020304F3\n\xFF\x00", 22);
+    QTest::newRow("binary beginning with a colon") << "colon.bin" << colon << colon << "";
+}
+
+void TestProgrammerFiles::formatByContents() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, logged);
+    const QString path = scratchPath(name);
+    writeFile(path, contents);
+    Window w;
+    QVERIFY(w->openFile(path));
+    QCOMPARE(w->hexView()->data(), bytes);
+    const QString line = w->log()->lines().constLast();
+    QVERIFY2(logged.isEmpty() ? !line.contains(QStringLiteral("by its contents"))
+                              : line.contains(logged),
+             qPrintable(line));
+    // Saved in place in the format it was read in, whatever the name says.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->hexView()->setFocus();
+    QTest::keyClicks(w->hexView(), QStringLiteral("ee"));
+    QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w->isWindowModified());
+    const QByteArray saved = readFile(path);
+    const bool text = bytes != contents;
+    QCOMPARE(saved.left(1), text ? contents.left(1) : QByteArray("\xEE"));
+    Window again;
+    QVERIFY(again->openFile(path));
+    QCOMPARE(quint8(again->hexView()->data().at(0)), quint8(0xEE));
+    QCOMPARE(again->hexView()->data().mid(1), bytes.mid(1));
+}
+
+void TestProgrammerFiles::openDialogListsEveryImage() {
+    const QString path = scratchPath(QStringLiteral("picked.eep"));
+    writeFile(path, ":0400000001020304F2\n:00000001FF\n");
+    Window w;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QStringList filters;
+    onNextModal([&filters, path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+    });
+    QTest::keyClick(w.window.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(!filters.isEmpty());
+    for (const char* pattern : {"*.bin", "*.eep", "*.hex", "*.srec", "*.s19"})
+        QVERIFY2(filters.constFirst().contains(QLatin1String(pattern)),
+                 qPrintable(filters.constFirst()));
+    QCOMPARE(w->hexView()->data(), QByteArray("\x01\x02\x03\x04", 4));
+}
+
+void TestProgrammerFiles::refusedPasteSaysWhy_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<qsizetype>("cursor");
+    QTest::addColumn<HexView::PasteResult>("refusal");
+    QTest::newRow("not hex") << "hello" << qsizetype(0) << HexView::PasteResult::NotHex;
+    QTest::newRow("empty") << "" << qsizetype(0) << HexView::PasteResult::Empty;
+    QTest::newRow("past the end") << "01 02 03" << qsizetype(14) << HexView::PasteResult::PastEnd;
+}
+
+void TestProgrammerFiles::refusedPasteSaysWhy() {
+    QFETCH(QString, clipboard);
+    QFETCH(qsizetype, cursor);
+    QFETCH(HexView::PasteResult, refusal);
+    Window w;
+    const QByteArray image = randomBytes(16, 23);
+    w->hexView()->setData(image);
+    w->hexView()->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(clipboard);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w->hexView()->setFocus();
+    QTest::keyClick(w->hexView(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->hexView()->data(), image);
+    QCOMPARE(w->statusBar()->currentMessage(), HexView::pasteResultText(refusal));
+}
+
+void TestProgrammerFiles::logShowsNewestLine() {
+    const QString path = scratchPath(QStringLiteral("again.bin"));
+    writeFile(path, QByteArray(16, '\x5A'));
+    Window w;
+    w->hexView()->setData(QByteArray(32, '\0'));
+    QVERIFY(w->compareWithFile(path));
+    // Far more operations than the pane has lines, some while the window is out of
+    // sight (a long session in the background): the newest line is in view after.
+    w->hide();
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(w->compareWithFile(path));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QScrollBar* scroll = w->log()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
 }
 
 QTEST_MAIN(TestProgrammerFiles)

@@ -382,6 +382,22 @@
             <source>its bytes reach to %1H, past the largest chip's end (%2H)</source>
             <translation>其字节延伸到 %1H，超出最大芯片的末尾（%2H）</translation>
         </message>
+        <message>
+            <source>Intel HEX</source>
+            <translation>Intel HEX</translation>
+        </message>
+        <message>
+            <source>S-records</source>
+            <translation>S 记录</translation>
+        </message>
+        <message>
+            <source>binary</source>
+            <translation>二进制</translation>
+        </message>
+        <message>
+            <source>All images (*.bin *.rom *.eep *.hex *.ihex *.srec *.s19 *.s28 *.s37 *.mot *.s)</source>
+            <translation>所有映像 (*.bin *.rom *.eep *.hex *.ihex *.srec *.s19 *.s28 *.s37 *.mot *.s)</translation>
+        </message>
     </context>
     <context>
         <name>MainWindow</name>
@@ -840,6 +856,10 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>started as a %1 at the user&apos;s word</source>
             <translation>已按用户的选择以 %1 开始</translation>
+        </message>
+        <message>
+            <source>, %1 by its contents</source>
+            <translation>，按内容识别为 %1</translation>
         </message>
     </context>
     <context>
