@@ -8,8 +8,6 @@ import pytest
 
 import parvex
 
-left_open = []
-
 
 @pytest.mark.parametrize("turn", [1, 2])
 def test_each_test_starts_from_a_fresh_adapter(simulated_adapter, turn):
@@ -34,12 +32,16 @@ def test_the_folder_is_the_tests_own_and_private(simulated_adapter, tmp_path):
     assert simulated_adapter.status()["stateFolder"] == folder
 
 
-def test_an_adapter_left_open_is_closed_at_the_end(simulated_adapter):
+@pytest.fixture
+def left_open():
+    """Adapters a test leaves open; set up before simulated_adapter, so looked at after
+    its clean-up (a failed assertion here is an error of the test)."""
+    adapters = []
+    yield adapters
+    assert adapters and all(a.closed for a in adapters)
+
+
+def test_an_adapter_left_open_is_closed_at_the_end(left_open, simulated_adapter):
     left_open.append(parvex.Adapter())
     left_open[-1].i2c.write(0x50, b"\x00\x01")
-
-
-def test_the_next_test_opens_its_own(simulated_adapter):
-    assert left_open[-1].closed
-    with parvex.Adapter() as a:
-        assert a.i2c.transfer(0x50, write=b"\x00", read=1) == b"\xFF"
+    assert not left_open[-1].closed
