@@ -59,7 +59,7 @@ RUNS="$repetitions" bench/cli/read_speed.sh "$build"
 
 # The Python module: a whole 24C4096 read against the bus time, one i2c.transfer against
 # the library call alone.
-if cmake --build "$build" --target parvex_python >/dev/null 2>&1; then
+if cmake --build "$build" --target parvex_python parvex_stream_calls >/dev/null 2>&1; then
     echo
     PYTHONPATH="$build/python" /usr/bin/python3 bench/python/parvex_bench.py "$repetitions"
 else

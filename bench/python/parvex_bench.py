@@ -3,14 +3,17 @@
 # The Python module against its yardsticks, on the simulated adapter in a private state
 # folder: a whole 24C4096 read at 400 kHz beside the bus time (nine clocks a byte), and
 # one i2c.transfer of a few bytes with wire timing off beside the same library call made
-# from C++ in a loop. Figures only: nothing passes or fails on them.
+# from C++ in a loop (parvex_stream_calls, beside the library in the build's bin folder).
+# Figures only: nothing passes or fails on them.
 #
 #   PYTHONPATH=build/python python3 bench/python/parvex_bench.py [RUNS]
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
 import parvex
 from parvex import sim
@@ -37,6 +40,14 @@ def whole_chip_read(a):
           f"(target <= 1.02), {RUNS} runs")
 
 
+def library_call_seconds(count):
+    """Seconds one library stream call takes, made from C++ in another process."""
+    program = Path(parvex.library_path()).resolve().parent / "parvex_stream_calls"
+    done = subprocess.run([str(program), str(count)], capture_output=True, text=True,
+                          check=True)
+    return float(done.stdout)
+
+
 def transfer_overhead(a):
     sim.fit("24C02")
     write = b"\x00"
@@ -48,7 +59,7 @@ def transfer_overhead(a):
         for _ in range(CALLS):
             a.i2c.transfer(0x50, write=write, read=4)
         python = (time.perf_counter() - start) / CALLS
-        library = parvex._parvex._time_stream(0, 0x50, write, 4, CALLS)
+        library = library_call_seconds(CALLS)
         rounds.append((python, library))
     # The round with the least noise: the smallest Python time, and its own library time.
     python, library = min(rounds)

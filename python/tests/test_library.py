@@ -59,3 +59,10 @@ def test_a_mem_address_in_a_variable_type_checks(method):
     (function,) = [f for f in stub_classes()["Mem"].body
                    if isinstance(f, ast.FunctionDef) and f.name == method]
     assert ast.unparse(function.args.args[1].annotation) == "int"
+
+
+def test_the_module_ships_no_benchmark_hook():
+    # The private names are those the package itself calls (parvex.testing's clean-up,
+    # the exit hook, the image files); the benchmark's yardstick is a program of its own.
+    private = {n for n in dir(parvex._parvex) if n.startswith("_") and not n.startswith("__")}
+    assert private == {"_close_all", "_shut_down", "_image_load", "_image_save"}
