@@ -49,11 +49,11 @@ awk -v mark="$skip_mark" '
         n = 0
     }
     fence != "" {
-        if ($0 ~ "^ {0,3}" fence "[ \t]*$") { flush(); fence = ""; last = ""; next }
+        if ($0 ~ "^ ? ? ?" fence "[ \t]*$") { flush(); fence = ""; last = ""; next }
         if (shell) { if (n == 0) start = NR; body[++n] = $0 }
         next
     }
-    /^ {0,3}(```|~~~)/ {
+    /^ ? ? ?(```|~~~)/ {
         flush()
         match($0, /(```+|~~~+)/)
         fence = substr($0, RSTART, RLENGTH)
@@ -75,7 +75,7 @@ awk -v mark="$skip_mark" '
     {
         flush()
         blank = 0
-        in_list = ($0 ~ /^ {0,3}([-*+]|[0-9]+[.)]) /) || (in_list && $0 ~ /^ /)
+        in_list = ($0 ~ /^ ? ? ?([-*+]|[0-9]+[.)]) /) || (in_list && $0 ~ /^ /)
         last = $0
     }
     END {
