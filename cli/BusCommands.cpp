@@ -2,11 +2,13 @@
 // scan, get, set, transfer, epp, mem, leds and switches.
 #include "BusCommands.h"
 
+#include "BusDiagnostics.h"
 #include "ChipTypes.h"
 #include "Detect.h"
 #include "EepromError.h"
 #include "Listing.h"
 #include "Numbers.h"
+#include "Scan.h"
 
 #include <ostream>
 
@@ -26,11 +28,22 @@ std::string deviceText(uint8_t device) {
 json runScan(const Request& r, Adapter& adapter, Console& c) {
     eeprom::Progress progress;
     progress.cancelled = c.stopRequested;
-    const std::vector<uint8_t> answered =
-        eeprom::scan(adapter, r.adapterIndex, r.first, r.last, progress);
+    const eeprom::ScanResult found =
+        eeprom::scanBus(adapter, r.adapterIndex, r.first, r.last, progress);
     if (!r.json)
-        c.out << formatScanGrid(answered, r.first, r.last);
-    return {{"command", "scan"}, {"first", r.first}, {"last", r.last}, {"addresses", answered}};
+        c.out << formatScanGrid(found.answered, r.first, r.last, found.claimed);
+    json result{
+        {"command", "scan"}, {"first", r.first}, {"last", r.last}, {"addresses", found.answered}};
+    if (r.bus)
+        result["claimed"] = found.claimed;
+    return result;
+}
+
+// Why a single transfer failed: a bus says it; the adapter's library gives only false.
+std::string failedBecause(Adapter& adapter) {
+    if (const auto* bus = dynamic_cast<const BusDiagnostics*>(&adapter))
+        return bus->lastFailure().message;
+    return "no acknowledge, or the adapter failed";
 }
 
 // The device and the address bytes of CELL: block bits of a chip given with -c go into the
@@ -101,7 +114,7 @@ json runGetSet(const Request& r, Adapter& adapter, Console& c) {
     if (get) {
         if (!readBack(value))
             throw Failure{exitFailed,
-                          "reading " + where + " failed (no acknowledge, or the adapter failed)"};
+                          "reading " + where + " failed (" + failedBecause(adapter) + ")"};
     } else {
         std::vector<uint8_t> message = address;
         message.push_back(r.value);
@@ -111,7 +124,7 @@ json runGetSet(const Request& r, Adapter& adapter, Console& c) {
         });
         if (!ok)
             throw Failure{exitFailed,
-                          "writing " + where + " failed (no acknowledge, or the adapter failed)"};
+                          "writing " + where + " failed (" + failedBecause(adapter) + ")"};
         // Read back once the write cycle is over: a chip that took the bytes as something
         // else (a second address byte, with -a 1 given on a two-byte chip) acknowledges
         // all the same and keeps nothing.
@@ -142,8 +155,8 @@ json runTransfer(const Request& r, Adapter& adapter, Console& c) {
                                          r.bytes.data(), r.readLength, read.data()) != 0;
     });
     if (!ok)
-        throw Failure{exitFailed, "the transfer to " + deviceText(r.bytes[0] >> 1) +
-                                      " failed (no acknowledge, or the adapter failed)"};
+        throw Failure{exitFailed, "the transfer to " + deviceText(r.bytes[0] >> 1) + " failed (" +
+                                      failedBecause(adapter) + ")"};
     if (!r.json && !read.empty())
         c.out << hexBytes(read) << '\n';
     return {{"command", "transfer"}, {"written", r.bytes}, {"read", read}};

@@ -2,6 +2,7 @@
 // Single values of the command line.
 #include "CommandChecks.h"
 
+#include "BusList.h"
 #include "ChipTypes.h"
 #include "Numbers.h"
 
@@ -73,6 +74,26 @@ std::optional<FileFormat> format(const std::string& text, bool dumpAllowed) {
         throw BadArgument{"unknown format \"" + text + "\"; use " +
                           (dumpAllowed ? "bin, ihex, srec or dump" : "bin, ihex or srec")};
     return f;
+}
+
+int linuxBus(const std::string& text, const std::string& adapterIndex) {
+    const auto bus = i2cdev::parseBusArgument(text);
+    if (!bus)
+        throw BadArgument{"--bus \"" + text +
+                          "\" must be a bus number N or its device file /dev/i2c-N (decimal, "
+                          "as in the file name; parvex-cli buses lists them)"};
+    if (!adapterIndex.empty())
+        throw BadArgument{"--device picks an adapter and --bus a Linux I2C bus: give one of them"};
+    return *bus;
+}
+
+void refuseParallelOnBus(const Request& r) {
+    const bool parallel = r.command == Command::Parallel || r.command == Command::Leds ||
+                          r.command == Command::Switches;
+    if (parallel)
+        throw BadArgument{i2cdev::busPath(*r.bus) +
+                          " is a Linux I2C bus, which has no parallel port: EPP, MEM and the "
+                          "evaluation board's LEDs and switches need the adapter (--device)"};
 }
 
 } // namespace parvex::cli

@@ -27,4 +27,9 @@ std::vector<uint8_t> fillPattern(const std::string& text);
 // "bin", "ihex", "srec" and, where a listing may be written, "dump".
 std::optional<FileFormat> format(const std::string& text, bool dumpAllowed);
 
+// --bus N or /dev/i2c-N; refused beside --device (`adapterIndex`, as given).
+int linuxBus(const std::string& text, const std::string& adapterIndex);
+// A Linux bus has no parallel port: epp, mem, leds and switches are refused on one.
+void refuseParallelOnBus(const Request& r);
+
 } // namespace parvex::cli

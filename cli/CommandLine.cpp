@@ -30,11 +30,15 @@ void declareGlobalOptions(CLI::App& app, Words& w, Request& r) {
     app.add_option("--device", w.adapterIndex,
                    "the adapter's index when several are plugged in, hexadecimal as every "
                    "number (default 0)");
+    app.add_option("--bus", w.bus,
+                   "a Linux I2C bus instead of the adapter: N or /dev/i2c-N (see buses)");
 }
 
 void checkGlobalOptions(const Words& w, Request& r) {
     if (!w.adapterIndex.empty())
         r.adapterIndex = static_cast<uint32_t>(number("--device", w.adapterIndex, 0xFF));
+    if (!w.bus.empty())
+        r.bus = linuxBus(w.bus, w.adapterIndex);
 }
 
 // Exit status 2 with the message on stderr, and with --json anywhere on the line also as
@@ -122,6 +126,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         checkGlobalOptions(w, r);
         r.command = entry->command;
         entry->check(command, w, r);
+        if (r.bus)
+            refuseParallelOnBus(r);
     } catch (const BadArgument& e) {
         refuse(result, args, command.get_name(), e.message, false);
         return result;

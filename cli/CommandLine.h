@@ -27,7 +27,8 @@ enum class Command {
     Transfer,
     Parallel,
     Leds,
-    Switches
+    Switches,
+    Buses
 };
 
 // The eight parallel-port operations: EPP data or address cycles, MEM cycles at address
@@ -42,6 +43,7 @@ struct Request {
     bool json = false;
     bool quiet = false;
     uint32_t adapterIndex = 0; // --device
+    std::optional<int> bus;    // --bus: a Linux I2C bus, /dev/i2c-N, instead of the adapter
 
     // read, write, verify, erase, blank
     int eepromType = 0;  // the library's type number, or autoChipType
@@ -54,7 +56,8 @@ struct Request {
     bool verifyAfterWrite = true;
     bool changedOnly = false;        // write --changed-only
     bool allDifferences = false;     // verify --all
-    bool force = false;              // no type check against the fitted chip
+    bool force = false;              // no type check against the fitted chip; on a Linux bus
+                                     // also an address a kernel driver holds (I2C_SLAVE_FORCE)
     std::vector<uint8_t> fill{0xFF}; // erase, blank: the pattern
     bool probeWrite = false;         // detect --probe-write
 

@@ -33,7 +33,9 @@ void declareChip(CLI::App& c, Words& w, Request& r, bool autoAllowed) {
                  autoAllowed ? "chip type 24C01 ... 24C4096, a part name, or auto"
                              : "chip type 24C01 ... 24C4096, or a part name")
         ->required();
-    c.add_flag("--force", r.force, "do not check the type against the fitted chip");
+    c.add_flag("--force", r.force,
+               "do not check the type against the fitted chip; on a Linux bus also use an "
+               "address a kernel driver holds");
 }
 
 void declareStart(CLI::App& c, Words& w) {
@@ -158,6 +160,15 @@ void checkBlank(const CLI::App& c, const Words& w, Request& r) {
 void declareScan(CLI::App& c, Words& w, Request&) {
     c.add_option("FIRST", w.first, "first address (default 08H)");
     c.add_option("LAST", w.last, "last address (default 77H)");
+    c.footer("On a Linux bus (--bus) each address is probed as i2cdetect probes it by default: "
+             "a one-byte read in 30H-37H and 50H-5FH, where a quick write could upset an "
+             "EEPROM, and a quick write (the address alone) elsewhere. UU marks an address a "
+             "kernel driver holds; it is not probed.");
+}
+
+// i2c-tools' -f: the safety of an address a kernel driver holds, given up on purpose.
+void declareForce(CLI::App& c, Request& r) {
+    c.add_flag("--force", r.force, "on a Linux bus: use an address a kernel driver holds");
 }
 
 void checkScan(const CLI::App&, const Words& w, Request& r) {
@@ -176,7 +187,10 @@ void declareDetect(CLI::App& c, Words&, Request& r) {
 
 void checkNothing(const CLI::App&, const Words&, Request&) {}
 
-void declareCell(CLI::App& c, Words& w, Request&) {
+void declareNothing(CLI::App&, Words&, Request&) {}
+
+void declareCell(CLI::App& c, Words& w, Request& r) {
+    declareForce(c, r);
     c.add_option("DEVICE", w.device, "7-bit device address")->required();
     c.add_option("CELL", w.cell, "cell address")->required();
     c.add_option("-c,--chip", w.type, "chip type: its address width and block bits");
@@ -228,7 +242,8 @@ void checkSet(const CLI::App& c, const Words& w, Request& r) {
     r.verifyAfterWrite = !w.noVerify;
 }
 
-void declareTransfer(CLI::App& c, Words& w, Request&) {
+void declareTransfer(CLI::App& c, Words& w, Request& r) {
+    declareForce(c, r);
     c.add_option("-w,--write", w.writeBytes,
                  "hex bytes to write, the first the 8-bit device address");
     c.add_option("-r,--read", w.readCount, "bytes to read after a repeated start");
@@ -339,8 +354,8 @@ void checkSwitches(const CLI::App&, const Words& w, Request& r) {
 
 const std::vector<CommandEntry>& commandTable() {
     static const std::vector<CommandEntry> table = {
-        {"scan", "list the 7-bit addresses that acknowledge", Command::Scan, declareScan,
-         checkScan},
+        {"scan", "list the 7-bit addresses that acknowledge (UU: held by a kernel driver)",
+         Command::Scan, declareScan, checkScan},
         {"detect", "find which chip type is fitted", Command::Detect, declareDetect, checkNothing},
         {"read", "read the chip (or part of it) to a file or stdout", Command::Read, declareRead,
          checkRead},
@@ -360,6 +375,8 @@ const std::vector<CommandEntry>& commandTable() {
         {"leds", "set the evaluation board's LED byte", Command::Leds, declareLeds, checkLeds},
         {"switches", "read the evaluation board's DIP switches", Command::Switches, declareSwitches,
          checkSwitches},
+        {"buses", "list the adapters and the Linux I2C buses", Command::Buses, declareNothing,
+         checkNothing},
     };
     return table;
 }

@@ -17,6 +17,7 @@ namespace parvex::cli {
 // The words of a command line as typed; the checks turn them into a Request.
 struct Words {
     std::string adapterIndex;                            // --device
+    std::string bus;                                     // --bus
     std::string type, start, length, file, format, fill; // the chip commands
     std::string device, cell, width, value;              // get, set, leds
     std::string writeBytes, readCount;                   // transfer -w, -r

@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "BusCommands.h"
+#include "BusesCommand.h"
 #include "Eeprom.h"
 #include "EepromCommands.h"
 #include "Listing.h"
@@ -63,6 +64,8 @@ const char* commandName(const Request& r) {
         return "leds";
     case Command::Switches:
         return "switches";
+    case Command::Buses:
+        return "buses";
     }
     return "";
 }
@@ -149,6 +152,13 @@ int runRequest(const Request& r, Adapter& adapter, const std::function<std::stri
                Console& c) {
     try {
         try {
+            if (r.command == Command::Buses) {
+                const nlohmann::json result = runBuses(r, adapter, loadLibrary, c);
+                if (r.json)
+                    c.out << result.dump() << '\n';
+                checkStdout(c);
+                return exitDone;
+            }
             Prepared prepared;
             if (isEepromCommand(r.command))
                 prepared = prepareEepromCommand(r, c);

@@ -12,7 +12,8 @@ namespace parvex::cli {
 
 using toolbox::hexByte;
 
-std::string formatScanGrid(const std::vector<uint8_t>& answered, uint8_t first, uint8_t last) {
+std::string formatScanGrid(const std::vector<uint8_t>& answered, uint8_t first, uint8_t last,
+                           const std::vector<uint8_t>& claimed) {
     std::string out = "   ";
     for (int column = 0; column < 16; ++column)
         out += "  " + std::string(1, "0123456789ABCDEF"[column]);
@@ -26,9 +27,12 @@ std::string formatScanGrid(const std::vector<uint8_t>& answered, uint8_t first, 
                     out += "   ";
                 continue;
             }
-            const bool found =
-                std::find(answered.begin(), answered.end(), address) != answered.end();
-            out += ' ' + (found ? hexByte(static_cast<uint8_t>(address)) : std::string("--"));
+            const auto in = [address](const std::vector<uint8_t>& list) {
+                return std::find(list.begin(), list.end(), address) != list.end();
+            };
+            out += ' ' + (in(answered)  ? hexByte(static_cast<uint8_t>(address))
+                          : in(claimed) ? std::string("UU")
+                                        : std::string("--"));
         }
         out += '\n';
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // parvex-cli: the adapter from the command line. Parses and checks the arguments, then
-// hands the request to the library loaded by name, as the tabbed demo loads it.
+// hands the request to the library loaded by name, as the tabbed demo loads it, or to a
+// Linux I2C bus (--bus).
 #include "ApiAdapter.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Files.h"
+#include "LinuxI2cAdapter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -100,7 +103,16 @@ int main(int argc, char** argv) {
         return closeStdout(parsed.exitStatus);
     }
     catchSignals();
-    ApiAdapter adapter(loadCorvaneLibraryByName);
+    const Request& request = *parsed.request;
+    ApiAdapter library(loadCorvaneLibraryByName);
+    std::unique_ptr<parvex::i2cdev::LinuxI2cAdapter> bus;
+    if (request.bus && request.command != Command::Buses)
+        bus = std::make_unique<parvex::i2cdev::LinuxI2cAdapter>(*request.bus, request.force);
+    Adapter& adapter = bus ? static_cast<Adapter&>(*bus) : library;
+    // A Linux bus needs no library.
+    const std::function<std::string()> loadLibrary = [&] {
+        return bus ? std::string() : library.loadError();
+    };
     const auto started = std::chrono::steady_clock::now();
     Console console{std::cout,
                     std::cerr,
@@ -115,10 +127,8 @@ int main(int argc, char** argv) {
                                                              started)
                             .count();
                     }};
-    const int status = closeStdout(
-        runRequest(
-            *parsed.request, adapter, [&adapter] { return adapter.loadError(); }, console),
-        failureStatus(*parsed.request));
+    const int status = closeStdout(runRequest(request, adapter, loadLibrary, console),
+                                   failureStatus(request));
     endBySignalTaken();
     return status;
 }

@@ -93,7 +93,7 @@ std::string adapterText(Adapter& adapter, uint32_t device) {
     return "the adapter (device " + toolbox::hexIndex(device) + ")";
 }
 
-bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts) {
+bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts, Phase phase) {
     const uint8_t byte = static_cast<uint8_t>(device7 << 1);
     auto* bus = dynamic_cast<BusDiagnostics*>(&adapter);
     for (int i = 0; i < attempts; ++i) {
@@ -102,8 +102,11 @@ bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts) {
             const ProbeAnswer answer = bus->probe(device7);
             if (answer == ProbeAnswer::Acknowledged)
                 return true;
+            // Whatever the caller wanted of the address, it may not have it.
+            if (answer == ProbeAnswer::Claimed)
+                throw EepromError(Cause::LibraryError, phase, bus->lastFailure().message);
             if (answer != ProbeAnswer::Silent)
-                return false; // claimed by a driver, or a bus failure: waiting changes nothing
+                return false; // a bus failure: waiting changes nothing
         } else if (adapter.Corvane_StreamI2C(device, 1, &byte, 0, nullptr)) {
             return true;
         }
@@ -132,7 +135,7 @@ EepromError diagnose(Adapter& adapter, uint32_t device, const ChipType& type, Ph
                            total);
     Cause cause;
     std::string message;
-    if (answers(adapter, device, device7)) {
+    if (answers(adapter, device, device7, 3, phase)) {
         if (phase == Phase::Write && bus) {
             cause = Cause::DataNak;
             message = where + " failed twice: the chip acknowledges its address " +
@@ -156,7 +159,7 @@ EepromError diagnose(Adapter& adapter, uint32_t device, const ChipType& type, Ph
         message = where + " failed: " + adapterText(adapter, device) +
                   (bus ? " cannot be opened: " + bus->lastFailure().message
                        : " is unplugged or cannot be opened");
-    } else if (answers(adapter, device, device7)) {
+    } else if (answers(adapter, device, device7, 3, phase)) {
         cause = Cause::Unplugged;
         message = where + " failed: " + adapterText(adapter, device) +
                   " was pulled out and plugged in again";

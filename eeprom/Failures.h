@@ -19,8 +19,9 @@ std::string adapterText(Adapter& adapter, uint32_t device);
 // Whether anything acknowledges `device7` (a write of its address alone, then a stop;
 // an EEPROM neither moves its counter nor starts a write), tried a few times so that a
 // chip finishing a write cycle answers. A bus with its own probe (BusDiagnostics) probes
-// its way; an address a kernel driver holds does not answer.
-bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts = 3);
+// its way; an address a kernel driver holds throws EepromError(LibraryError) in `phase`.
+bool answers(Adapter& adapter, uint32_t device, uint8_t device7, int attempts = 3,
+             Phase phase = Phase::Detect);
 
 // After `chunk` failed twice: probes the bus and the adapter and returns the error that
 // says why. `done`/`total` are the phase's bytes.

@@ -21,6 +21,14 @@ TEST(ScanGrid, DrawsTheAddressesThatAnswered) {
     EXPECT_EQ(grid, expected);
 }
 
+TEST(ScanGrid, ShowsAddressesAKernelDriverHoldsAsUU) {
+    const std::string grid = formatScanGrid({0x50}, 0x48, 0x5F, {0x51, 0x57});
+    const std::string expected = "     0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F\n"
+                                 "40:                         -- -- -- -- -- -- -- --\n"
+                                 "50: 50 UU -- -- -- -- -- UU -- -- -- -- -- -- -- --\n";
+    EXPECT_EQ(grid, expected);
+}
+
 TEST(Progress, ShowsBytesRateAndTimeLeft) {
     struct Row {
         uint64_t done, total;
