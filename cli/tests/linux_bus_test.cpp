@@ -28,6 +28,11 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// A console of string streams, not a terminal, that never waits.
+Console consoleOf(std::ostream& out, std::ostream& err) {
+    return Console{out, err, false, false, {}, {}, {}, [](std::chrono::milliseconds) {}, {}};
+}
+
 struct Outcome {
     int status;
     std::string out, err;
@@ -39,8 +44,7 @@ Outcome run(FakeI2cDev& kernel, const std::string& line) {
     if (!parsed.request)
         return {parsed.exitStatus, parsed.out, parsed.err};
     std::ostringstream out, err;
-    Console console{.out = out, .err = err};
-    console.sleep = [](std::chrono::milliseconds) {};
+    Console console = consoleOf(out, err);
     i2cdev::LinuxI2cAdapter bus(parsed.request->bus.value_or(-1), parsed.request->force, kernel);
     const int status = runRequest(
         *parsed.request, bus, [] { return std::string(); }, console);
@@ -187,7 +191,7 @@ TEST(Buses, ListsAdaptersAndLinuxBusesAsI2cdetectDoes) {
     const ParseResult parsed = parseCommandLine({"buses"});
     ASSERT_TRUE(parsed.request);
     std::ostringstream out, err;
-    Console console{.out = out, .err = err};
+    Console console = consoleOf(out, err);
     i2cdev::LinuxI2cAdapter noLibrary(0, false, kernel); // stands in: the library fails to load
     const auto json = runBuses(
         *parsed.request, noLibrary, [] { return std::string("no file"); }, console, kernel);
