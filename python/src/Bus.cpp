@@ -200,7 +200,8 @@ void bindBus(pb::module_& m) {
              "acknowledged, NotPlugged when the adapter is gone.")
         .def("read", &I2c::read, "address"_a, "length"_a,
              "read(address, length) -> bytes\n\nReads ``length`` bytes from the 7-bit "
-             "``address``: start, address with the read bit, the bytes, stop.")
+             "``address``: start, address with the read bit, the bytes, stop. At most 8192 "
+             "bytes a call, as one i2c-dev message.")
         .def("transfer", &I2c::transfer, "address"_a, pb::kw_only(), "write"_a = pb::bytes(),
              "read"_a = 0,
              "transfer(address, *, write=b'', read=0) -> bytes\n\nWrites ``write``, then "

@@ -66,3 +66,12 @@ def test_the_module_ships_no_benchmark_hook():
     # the exit hook, the image files); the benchmark's yardstick is a program of its own.
     private = {n for n in dir(parvex._parvex) if n.startswith("_") and not n.startswith("__")}
     assert private == {"_close_all", "_shut_down", "_image_load", "_image_save"}
+
+
+@pytest.mark.parametrize("function", [
+    parvex.I2c.write, parvex.I2c.transfer, parvex.Mem.write, parvex.Epp.write,
+    parvex.Eeprom.write, parvex.Eeprom.verify, parvex.Eeprom.erase, parvex.I2c.write_to,
+])
+def test_help_names_the_types_of_data(function):
+    signature = function.__doc__.splitlines()[0]
+    assert "handle" not in signature and "bytes-like" in signature
