@@ -6,6 +6,7 @@
 #include "ChipTypes.h"
 #include "Detect.h"
 #include "EepromError.h"
+#include "LinuxI2cAdapter.h"
 #include "Listing.h"
 #include "Numbers.h"
 #include "Scan.h"
@@ -148,7 +149,28 @@ json runGetSet(const Request& r, Adapter& adapter, Console& c) {
             {"value", value}};
 }
 
+// i2ctransfer's messages on a Linux bus, as one transfer; each read printed on a line.
+json runBusMessages(const Request& r, Adapter& adapter, Console& c) {
+    auto* bus = dynamic_cast<i2cdev::LinuxI2cAdapter*>(&adapter);
+    if (!bus)
+        throw Failure{exitFailed, "messages beyond a write then a read need a Linux I2C bus"};
+    std::vector<i2cdev::LinuxI2cAdapter::Message> messages;
+    for (const I2cMessage& m : r.messages)
+        messages.push_back({m.device, m.read, m.read ? std::vector<uint8_t>(m.length) : m.bytes});
+    if (!bus->transferMessages(messages))
+        throw Failure{exitFailed, "the transfer failed (" + failedBecause(adapter) + ")"};
+    json list = json::array();
+    for (const auto& m : messages) {
+        if (m.read && !r.json)
+            c.out << hexBytes(m.bytes) << '\n';
+        list.push_back({{"device", m.device7}, {"read", m.read}, {"bytes", m.bytes}});
+    }
+    return {{"command", "transfer"}, {"messages", list}};
+}
+
 json runTransfer(const Request& r, Adapter& adapter, Console& c) {
+    if (!r.messages.empty())
+        return runBusMessages(r, adapter, c);
     std::vector<uint8_t> read(r.readLength);
     const bool ok = withBusyRetries(c, [&] {
         return adapter.Corvane_StreamI2C(r.adapterIndex, static_cast<uint32_t>(r.bytes.size()),

@@ -35,6 +35,15 @@ enum class Command {
 // 0 or 1, each as a read or a write.
 enum class ParallelCycle { EppData, EppAddr, Mem0, Mem1 };
 
+// One message of transfer on a Linux bus, where i2c-dev joins any messages by repeated
+// starts.
+struct I2cMessage {
+    uint8_t device = 0; // 7-bit
+    bool read = false;
+    uint32_t length = 0;
+    std::vector<uint8_t> bytes; // of a write
+};
+
 // -c auto: the type is found by detection before the work.
 inline constexpr int autoChipType = -1;
 
@@ -74,8 +83,9 @@ struct Request {
     int memAddress = 0; // leds, switches: MEM address 0 or 1
 
     // transfer, epp, mem
-    std::vector<uint8_t> bytes; // bytes to write
-    uint32_t readLength = 0;    // bytes to read
+    std::vector<uint8_t> bytes;       // bytes to write
+    std::vector<I2cMessage> messages; // transfer on a Linux bus: the messages as given
+    uint32_t readLength = 0;          // bytes to read
     ParallelCycle cycle = ParallelCycle::EppData;
     bool parallelWrite = false;
 };

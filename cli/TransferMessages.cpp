@@ -4,6 +4,7 @@
 #include "TransferMessages.h"
 
 #include "CommandChecks.h"
+#include "LinuxI2cAdapter.h"
 #include "Numbers.h"
 
 #include <optional>
@@ -121,10 +122,23 @@ std::vector<Message> messagesOf(const std::vector<std::string>& words) {
     return messages;
 }
 
+// On a Linux bus, i2c-dev makes the messages as given, up to its limit of 42.
+void busMessages(Request& r, const std::vector<Message>& messages) {
+    if (messages.size() > i2cdev::maxMessages)
+        throw BadArgument{std::to_string(messages.size()) + " messages; i2c-dev takes at most " +
+                          std::to_string(i2cdev::maxMessages) + " in one transfer"};
+    for (const Message& m : messages)
+        r.messages.push_back({m.device, m.read, m.length, m.bytes});
+}
+
 } // namespace
 
 void transferMessages(Request& r, const std::vector<std::string>& words) {
     const std::vector<Message> messages = messagesOf(words);
+    if (r.bus) {
+        busMessages(r, messages);
+        return;
+    }
     if (messages.size() > 2)
         throw BadArgument{std::to_string(messages.size()) + " messages" + cannot};
     if (messages.size() == 2 && (messages[0].read || !messages[1].read))

@@ -17,6 +17,7 @@ namespace parvex::cli {
 // i2ctransfer reads it, is refused rather than guessed. Fills r.bytes (the 8-bit address
 // first) and r.readLength; what the library's one write-then-read cannot make is
 // refused, and so are i2ctransfer's p suffix and r? length, which it cannot make either.
+// On a Linux bus (r.bus) the messages go to r.messages as given, up to i2c-dev's 42.
 // Throws BadArgument.
 void transferMessages(Request& r, const std::vector<std::string>& words);
 

@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
                                                              started)
                             .count();
                     }};
-    const int status = closeStdout(runRequest(request, adapter, loadLibrary, console),
-                                   failureStatus(request));
+    const int status =
+        closeStdout(runRequest(request, adapter, loadLibrary, console), failureStatus(request));
     endBySignalTaken();
     return status;
 }

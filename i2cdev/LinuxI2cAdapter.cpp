@@ -239,6 +239,23 @@ CorvaneBool LinuxI2cAdapter::Corvane_StreamI2C(uint32_t, uint32_t writeLength,
     return send(messages);
 }
 
+bool LinuxI2cAdapter::transferMessages(std::vector<Message>& messages) {
+    if (messages.empty() || messages.size() > maxMessages)
+        return fail(BusFault::NotSupported, EINVAL, 0,
+                    "a transfer on " + busName() + " takes 1 to 42 messages");
+    std::vector<i2c_msg> wire;
+    for (Message& m : messages) {
+        if (m.device7 > 0x7F || m.bytes.size() > maxMessageLength)
+            return fail(BusFault::NotSupported, EINVAL, m.device7,
+                        "a message to " + hexAddress(m.device7) +
+                            " of more than 8192 bytes, the kernel's limit, or to no 7-bit "
+                            "address");
+        wire.push_back({m.device7, static_cast<uint16_t>(m.read ? I2C_M_RD : 0),
+                        static_cast<uint16_t>(m.bytes.size()), m.bytes.data()});
+    }
+    return send(wire);
+}
+
 CorvaneBool LinuxI2cAdapter::Corvane_ReadI2C(uint32_t, uint8_t deviceAddress, uint8_t cellAddress,
                                              uint8_t* outByte) {
     if (deviceAddress > 0x7F)

@@ -52,6 +52,16 @@ public:
     int bus() const { return bus_; }
     std::string path() const;
 
+    // Messages as i2ctransfer makes them, in one I2C_RDWR: a repeated start before each
+    // but the first, a stop after the last. A read message's bytes are sized to its length
+    // and filled. At most 42 messages of at most 8192 bytes each.
+    struct Message {
+        uint8_t device7 = 0;
+        bool read = false;
+        std::vector<uint8_t> bytes;
+    };
+    bool transferMessages(std::vector<Message>& messages);
+
     BusFailure lastFailure() const override { return last_; }
     ProbeAnswer probe(uint8_t device7) override;
     std::string busName() const override;

@@ -135,6 +135,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "--bus 1 erase -c 24C256", 1, "a data byte was refused (NAK)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LinuxBus, TransferMakesI2ctransfersMessagesAsGiven) {
+    Outcome r = run(kernel_, "--bus 1 transfer w2@50 00 10 r4 w2@50 01 00 r2@50");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(kernel_.transfers.size(), 1u);
+    EXPECT_EQ(kernel_.transfers[0].size(), 4u);
+    const auto& m = chip_->memory;
+    const auto hex = [](uint8_t b) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", b);
+        return std::string(text);
+    };
+    EXPECT_EQ(r.out, hex(m[0x10]) + " " + hex(m[0x11]) + " " + hex(m[0x12]) + " " + hex(m[0x13]) +
+                         "\n" + hex(m[0x100]) + " " + hex(m[0x101]) + "\n");
+    std::string many = "--bus 1 transfer";
+    for (int i = 0; i < 43; ++i)
+        many += " r1@50";
+    r = run(kernel_, many);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("43 messages; i2c-dev takes at most 42"), std::string::npos) << r.err;
+    EXPECT_EQ(kernel_.transfers.size(), 1u);
+}
+
 TEST_F(LinuxBus, ForceUsesAnAddressADriverHolds) {
     kernel_.buses[1].claimed = {0x50};
     const Outcome r = run(kernel_, "--bus 1 set --force -a 2 50 10 A5");

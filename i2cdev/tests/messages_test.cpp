@@ -108,6 +108,27 @@ TEST_F(Messages, AClaimedAddressIsNotUsedWithoutForce) {
     EXPECT_EQ(chip_->memory[0], 0x55);
 }
 
+TEST_F(Messages, MessagesAsI2ctransferMakesThemGoInOneTransfer) {
+    kernel_.buses[1].devices[0x20] = kernel_.buses[1].devices[0x50];
+    std::vector<LinuxI2cAdapter::Message> messages{{0x50, false, {0x01, 0x00}},
+                                                   {0x50, true, std::vector<uint8_t>(2)},
+                                                   {0x20, false, {0x00, 0x10}},
+                                                   {0x20, true, std::vector<uint8_t>(3)}};
+    ASSERT_TRUE(bus_.transferMessages(messages));
+    EXPECT_EQ(kernel_.transfers,
+              (std::vector<std::vector<FakeMessage>>{
+                  {{0x50, false, 2}, {0x50, true, 2}, {0x20, false, 2}, {0x20, true, 3}}}));
+    EXPECT_EQ(messages[1].bytes, (std::vector<uint8_t>{0x00, 0x01}));
+    EXPECT_EQ(messages[3].bytes, (std::vector<uint8_t>{0x10, 0x11, 0x12}));
+
+    std::vector<LinuxI2cAdapter::Message> tooMany(43, {0x50, true, {0}});
+    EXPECT_FALSE(bus_.transferMessages(tooMany));
+    std::vector<LinuxI2cAdapter::Message> tooLong{{0x50, true, std::vector<uint8_t>(8193)}};
+    EXPECT_FALSE(bus_.transferMessages(tooLong));
+    EXPECT_EQ(bus_.lastFailure().fault, BusFault::NotSupported);
+    EXPECT_EQ(kernel_.transfers.size(), 1u);
+}
+
 TEST_F(Messages, ProbesAsI2cdetectDoes) {
     kernel_.buses[1].devices[0x20] = kernel_.buses[1].devices[0x50];
     kernel_.buses[1].devices[0x30] = kernel_.buses[1].devices[0x50];
