@@ -27,12 +27,13 @@ FindDialog::FindDialog(HexView* view, QWidget* parent) : QDialog(parent), view_(
     text_ = new QRadioButton(tr("&Text"), this);
     text_->setObjectName("findText");
     text_->setAccessibleName(tr("Find text"));
-    ignoreCase_ = new QCheckBox(tr("&Ignore case"), this);
+    // Alt+I is the pattern's, by "F&ind:".
+    ignoreCase_ = new QCheckBox(tr("I&gnore case"), this);
     ignoreCase_->setObjectName("findIgnoreCase");
     ignoreCase_->setAccessibleName(tr("Ignore case"));
     result_ = new QLabel(this);
     result_->setObjectName("findResult");
-    result_->setAccessibleName(tr("Find result"));
+    result_->setAccessibleDescription(tr("Find result"));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* next = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);

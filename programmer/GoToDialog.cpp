@@ -16,9 +16,12 @@ GoToDialog::GoToDialog(qsizetype imageSize, QWidget* parent) : QDialog(parent), 
     edit_->setObjectName("addressEdit");
     edit_->setAccessibleName(tr("Address"));
     edit_->setPlaceholderText(tr("hexadecimal, e.g. 1F0 or 0x1F0"));
+    // Wide enough for the whole placeholder, in every language.
+    edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(edit_->placeholderText()) +
+                           4 * edit_->fontMetrics().averageCharWidth());
     problem_ = new QLabel(this);
     problem_->setObjectName("addressProblem");
-    problem_->setAccessibleName(tr("Address problem"));
+    problem_->setAccessibleDescription(tr("Address problem"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName("goToButtons");
     auto* layout = new QFormLayout(this);

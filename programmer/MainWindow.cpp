@@ -69,13 +69,18 @@ MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
     // Write, Verify, Save and compare wait for an image.
     connect(hexView_->document(), &HexDocument::dataReset, this, &MainWindow::updateState);
     connect(hexView_, &HexView::differenceCountChanged, this, &MainWindow::updateDifferences);
-    connect(hexView_, &HexView::cursorPositionChanged, this, [this](qsizetype offset) {
-        cursorLabel_->setText(tr("Address %1H").arg(offset, 4, 16, QLatin1Char('0')).toUpper());
-    });
+    const auto showCursor = [this](qsizetype offset) {
+        cursorLabel_->setText(
+            tr("Address %1H").arg(QString::number(offset, 16).toUpper().rightJustified(4, '0')));
+    };
+    connect(hexView_, &HexView::cursorPositionChanged, this, showCursor);
+    showCursor(hexView_->cursorPosition());
     // A paste refused changes nothing; the status bar says why.
     connect(hexView_, &HexView::pasteRefused, this, [this](HexView::PasteResult result) {
         statusBar()->showMessage(HexView::pasteResultText(result), 15000);
     });
+    // How the keys work in the hex view, said as it takes the focus.
+    hexView_->installEventFilter(this);
     connect(trace_, &TracePane::traceAvailable, this,
             [this](bool on) { panes_->setTabVisible(panes_->indexOf(trace_), on); });
     rebuildRecentMenu();
@@ -130,15 +135,17 @@ void MainWindow::buildWidgets() {
     layout->addWidget(progress_);
     setCentralWidget(central);
 
+    // The status labels have no accessible name of their own: a screen reader then reads
+    // what they say, with their role as the description.
     plugLabel_ = new QLabel(this);
     plugLabel_->setObjectName("plugState");
-    plugLabel_->setAccessibleName(tr("Adapter state"));
+    plugLabel_->setAccessibleDescription(tr("Adapter state"));
     typeLabel_ = new QLabel(this);
     typeLabel_->setObjectName("chipTypeState");
-    typeLabel_->setAccessibleName(tr("Chosen chip type"));
+    typeLabel_->setAccessibleDescription(tr("Chosen chip type"));
     cursorLabel_ = new QLabel(this);
     cursorLabel_->setObjectName("cursorAddress");
-    cursorLabel_->setAccessibleName(tr("Cursor address"));
+    cursorLabel_->setAccessibleDescription(tr("Cursor address"));
     // Permanent, so that a passing message (what Detect found) never hides the plug state.
     statusBar()->addPermanentWidget(plugLabel_);
     statusBar()->addPermanentWidget(typeLabel_);
@@ -156,6 +163,9 @@ QWidget* MainWindow::buildChipRow() {
         typeList_->addItem(ChipList::label(type), type);
     typeList_->setCurrentIndex(1); // the evaluation board's 24C02
     connect(typeList_, &QComboBox::currentIndexChanged, this, &MainWindow::updateState);
+    // What Detect found was about the type chosen then.
+    connect(typeList_, &QComboBox::currentIndexChanged, this,
+            [this] { statusBar()->clearMessage(); });
     auto* typeCaption = new QLabel(tr("Chip t&ype:"), row);
     typeCaption->setBuddy(typeList_);
     layout->addWidget(typeCaption);
@@ -191,7 +201,7 @@ QWidget* MainWindow::buildCompareRow() {
         actionButton(actions_.compareChip, "compareChipButton", row, tr("Co&mpare with Chip")));
     differences_ = new QLabel(row);
     differences_->setObjectName("differenceCount");
-    differences_->setAccessibleName(tr("Differences"));
+    differences_->setAccessibleDescription(tr("Differences"));
     layout->addWidget(differences_);
     layout->addWidget(actionButton(actions_.previousDifference, "previousDifferenceButton", row,
                                    tr("Previo&us")));
@@ -229,6 +239,12 @@ void MainWindow::updateState() {
     plugLabel_->setText(plugStateText());
     typeLabel_->setText(tr("Chip type: %1").arg(ChipList::name(chipType())));
     updateDifferences();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hexView_ && event->type() == QEvent::FocusIn)
+        statusBar()->showMessage(HexView::keysHint(), 10000);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString MainWindow::plugStateText() const {

@@ -13,10 +13,14 @@ QString launcherId() {
     return QStringLiteral("example.corvane.Parvex.Programmer");
 }
 
-void identify(QApplication& app) {
+void name() {
     QCoreApplication::setOrganizationName(QStringLiteral("Parvex"));
     QCoreApplication::setApplicationName(QStringLiteral("parvex-programmer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PARVEX_VERSION));
+}
+
+void identify(QApplication& app) {
+    name();
     QGuiApplication::setDesktopFileName(launcherId());
     // common/ builds every launcher's icon into the programs, so that the window has it in
     // the build tree too.
@@ -27,7 +31,7 @@ void identify(QApplication& app) {
     app.setWindowIcon(icon);
 }
 
-bool installTranslations(QApplication& app, const QLocale& locale) {
+bool installTranslations(QCoreApplication& app, const QLocale& locale) {
     auto* toolkit = new QTranslator(&app);
     if (toolkit->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

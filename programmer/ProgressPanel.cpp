@@ -12,7 +12,7 @@
 ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
     operation_ = new QLabel(this);
     operation_->setObjectName("progressOperation");
-    operation_->setAccessibleName(tr("Operation"));
+    operation_->setAccessibleDescription(tr("Operation"));
     bar_ = new QProgressBar(this);
     bar_->setObjectName("progressBar");
     bar_->setAccessibleName(tr("Progress"));
@@ -20,7 +20,7 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
     bar_->setRange(0, 1);
     label_ = new QLabel(this);
     label_->setObjectName("progressText");
-    label_->setAccessibleName(tr("Bytes, rate and time left"));
+    label_->setAccessibleDescription(tr("Bytes, rate and time left"));
     label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 40);
     // No mnemonic: Alt+C opens the Chip menu; Escape cancels.
     cancel_ = new QPushButton(tr("Cancel"), this);

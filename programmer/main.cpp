@@ -10,16 +10,23 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int main(int argc, char* argv[]) {
-    // Without a display to open a window on: one line that says so, not the toolkit's abort.
-    beginDisplayWatch(argc, argv, "parvex-programmer");
-    QApplication app(argc, argv);
-    endDisplayWatch();
-    ProgrammerStartup::identify(app);
-    ProgrammerStartup::installTranslations(app);
+namespace {
 
-    QCommandLineParser parser;
+// Whether the arguments ask only for words on the terminal, which need no display.
+bool asksHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+// Parses the arguments; bad usage exits 2, as parvex-cli's does; --help and --version
+// answer and exit 0.
+void parseArguments(QCommandLineParser& parser, const QCommandLineOption& compare) {
     parser.setApplicationDescription(QCoreApplication::translate(
         "main", "Reads, edits, compares and writes the 24-series EEPROMs on the adapter."));
     parser.addHelpOption();
@@ -28,12 +35,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("file"),
         QCoreApplication::translate("main", "An image to open: binary, Intel HEX or S-record."),
         QStringLiteral("[file]"));
-    const QCommandLineOption compare(
-        QStringLiteral("compare"),
-        QCoreApplication::translate("main", "Compare the image with this file at once."),
-        QStringLiteral("file"));
     parser.addOption(compare);
-    // Bad usage exits 2, as parvex-cli's does; --help and --version exit 0.
     QString usageError;
     if (!parser.parse(QCoreApplication::arguments()))
         usageError = parser.errorText();
@@ -43,12 +45,42 @@ int main(int argc, char* argv[]) {
         usageError = QCoreApplication::translate("main", "--compare needs a file to open first");
     if (!usageError.isEmpty()) {
         std::fprintf(stderr, "parvex-programmer: %s\n", qUtf8Printable(usageError));
-        return 2;
+        std::exit(2);
     }
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+}
+
+QCommandLineOption compareOption() {
+    return QCommandLineOption(
+        QStringLiteral("compare"),
+        QCoreApplication::translate("main", "Compare the image with this file at once."),
+        QStringLiteral("file"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (asksHelpOrVersion(argc, argv)) {
+        // Answered in the user's language, without a display to open a window on.
+        QCoreApplication app(argc, argv);
+        ProgrammerStartup::name();
+        ProgrammerStartup::installTranslations(app);
+        QCommandLineParser parser;
+        parseArguments(parser, compareOption());
+    }
+    // Without a display to open a window on: one line that says so, not the toolkit's abort.
+    beginDisplayWatch(argc, argv, "parvex-programmer");
+    QApplication app(argc, argv);
+    endDisplayWatch();
+    ProgrammerStartup::identify(app);
+    ProgrammerStartup::installTranslations(app);
+
+    QCommandLineParser parser;
+    const QCommandLineOption compare = compareOption();
+    parseArguments(parser, compare);
 
     ApiAdapter library(loadCorvaneLibraryByName);
     DeviceConnection connection(library, &library);

@@ -36,8 +36,9 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
     // Every pixel of the viewport is painted by paintEvent.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(tr("Hex view"));
-    setAccessibleDescription(tr("The image's bytes, sixteen to a row, in hex and as ASCII"));
+    connect(this, &HexView::cursorPositionChanged, this, &HexView::updateAccessibleText);
     updateMetrics();
+    updateAccessibleText();
 }
 
 HexView::~HexView() {
@@ -58,6 +59,8 @@ void HexView::setDocument(HexDocument* document) {
 
 void HexView::connectDocument() {
     connect(m_doc, &HexDocument::bytesChanged, this, &HexView::onBytesChanged);
+    connect(m_doc, &HexDocument::bytesChanged, this, &HexView::updateAccessibleText);
+    connect(m_doc, &HexDocument::dataReset, this, &HexView::updateAccessibleText);
     connect(m_doc, &HexDocument::dataReset, this, &HexView::onDataReset);
     // A document owned elsewhere may go first.
     if (m_doc != m_ownDoc)
@@ -116,6 +119,38 @@ void HexView::onBytesChanged(qsizetype offset, qsizetype length) {
     Q_UNUSED(length);
     ensureCursorVisible();
     emitCursorAndSelection(oldCursor, oldStart, oldLength);
+}
+
+QString HexView::keysHint() {
+    return tr("Tab switches between the hex and ASCII columns; Ctrl+Tab moves on to the next "
+              "control, Ctrl+Shift+Tab back.");
+}
+
+QString HexView::cursorRowText() const {
+    if (m_doc->isEmpty())
+        return tr("No bytes.");
+    const qsizetype at = std::min(m_cursor, m_doc->size() - 1);
+    const qsizetype row = at - at % kBytesPerRow;
+    const QByteArray bytes = m_doc->data().mid(row, kBytesPerRow);
+    QString hex;
+    QString ascii;
+    for (char b : bytes) {
+        hex += QStringLiteral("%1 ").arg(quint8(b), 2, 16, QLatin1Char('0'));
+        ascii += (quint8(b) >= 0x20 && quint8(b) < 0x7F) ? QLatin1Char(b) : QLatin1Char('.');
+    }
+    const auto address = [this](qsizetype offset) {
+        return QString::number(offset, 16).toUpper().rightJustified(m_addressDigits, '0');
+    };
+    return tr("Address %1H: %2H. Row %3H: %4, \"%5\".")
+        .arg(address(at),
+             QStringLiteral("%1").arg(m_doc->byteAt(at), 2, 16, QLatin1Char('0')).toUpper(),
+             address(row), hex.trimmed().toUpper(), ascii);
+}
+
+void HexView::updateAccessibleText() {
+    // The description, not the name: a screen reader says the name ("Hex view") on focus
+    // and the description after it, and says the description again when it changes.
+    setAccessibleDescription(cursorRowText() + QLatin1Char(' ') + keysHint());
 }
 
 void HexView::emitCursorAndSelection(qsizetype oldCursor, qsizetype oldStart, qsizetype oldLength) {

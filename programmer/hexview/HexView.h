@@ -94,6 +94,11 @@ public:
     PasteResult pasteHexText(const QString& text);
     // A sentence for the user about a refused paste.
     static QString pasteResultText(PasteResult result);
+    // How Tab and Ctrl+Tab work here, for the window to say.
+    static QString keysHint();
+    // The byte under the cursor and its row, as a screen reader reads them (the view's
+    // accessible description follows it).
+    QString cursorRowText() const;
 
     void undo();
     void redo();
@@ -148,6 +153,7 @@ private:
         int nibble = 0;
     };
     void connectDocument();
+    void updateAccessibleText();
     void onBytesChanged(qsizetype offset, qsizetype length);
     void onDataReset();
     void updateMetrics();

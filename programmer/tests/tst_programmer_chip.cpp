@@ -335,6 +335,11 @@ void TestProgrammerChip::detectChoosesType() {
     // How sure: random contents leave no doubt.
     QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("24C16, certain")),
              qPrintable(w->statusBar()->currentMessage()));
+    // Another type chosen: what was found is no longer shown as if about it.
+    w->typeList()->setFocus();
+    QTest::keyClick(w->typeList(), Qt::Key_Down);
+    QCOMPARE(w->chipType(), Type24C32);
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
 }
 
 void TestProgrammerChip::typeCheckedFirst_data() {

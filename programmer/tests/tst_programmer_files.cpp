@@ -235,6 +235,9 @@ void TestProgrammerFiles::goToAddressByKeys() {
     onNextModal([&answered](QWidget* dialog) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("addressEdit"));
         QVERIFY(edit);
+        // The placeholder is shown whole.
+        QVERIFY(edit->width() > edit->fontMetrics().horizontalAdvance(edit->placeholderText()) +
+                                    2 * edit->fontMetrics().averageCharWidth());
         QTest::keyClicks(edit, QStringLiteral("1F0h"));
         QTest::keyClick(edit, Qt::Key_Return);
         answered = true;

@@ -2,15 +2,20 @@
 // Parvex Programmer's window for the keyboard and for screen readers: the standard
 // shortcuts, one mnemonic per letter among what Alt reaches at once, and an accessible
 // name on every control.
+#include "FindDialog.h"
+#include "GoToDialog.h"
+#include "HexView.h"
 #include "ProgrammerTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QtTest>
 
@@ -106,23 +111,113 @@ private slots:
         }
     }
 
+    void dialogMnemonicsAreUnique() {
+        Window w;
+        FindDialog find(w->hexView());
+        GoToDialog goTo(0x100);
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&find, &goTo}) {
+            QMap<QChar, QString> taken;
+            QStringList texts;
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text();
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (const QString& text : texts) {
+                const QChar letter = mnemonic(text);
+                if (letter.isNull())
+                    continue;
+                QVERIFY2(!taken.contains(letter),
+                         qPrintable(QStringLiteral("%1 and %2").arg(taken.value(letter), text)));
+                taken.insert(letter, text);
+            }
+        }
+    }
+
+    void cursorAddressInStatusBar() {
+        Window w;
+        w->hexView()->setData(QByteArray(0x200, '\0'));
+        w->hexView()->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(w->hexView(), Qt::Key_Down);
+        QTest::keyClick(w->hexView(), Qt::Key_End);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("cursorAddress"))->text(),
+                 QStringLiteral("Address 00AFH"));
+    }
+
+    void statusLabelsSayWhatTheyShow() {
+        Window w;
+        w->hexView()->setData(QByteArray(16, '\0'));
+        w->hexView()->setReference(QByteArray(16, '\1'));
+        for (const char* name :
+             {"plugState", "chipTypeState", "cursorAddress", "differenceCount"}) {
+            auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label && !label->text().isEmpty(), name);
+            QAccessibleInterface* said = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(said);
+            QCOMPARE(said->text(QAccessible::Name), label->text());
+            QVERIFY2(!said->text(QAccessible::Description).isEmpty(), name);
+        }
+    }
+
+    void hexViewSaysRowUnderCursor() {
+        Window w;
+        QByteArray bytes;
+        for (int i = 0; i < 0x40; ++i)
+            bytes += char(0x30 + i);
+        w->hexView()->setData(bytes);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        w->hexView()->setFocus(Qt::TabFocusReason);
+        // Taking the focus, the window says how Tab works here.
+        QCOMPARE(w->statusBar()->currentMessage(), HexView::keysHint());
+        QVERIFY(HexView::keysHint().contains(QStringLiteral("Ctrl+Tab")));
+        QTest::keyClick(w->hexView(), Qt::Key_Down);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w->hexView(), Qt::Key_Right);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(w->hexView());
+        QVERIFY(view);
+        const QString said = view->text(QAccessible::Description);
+        QVERIFY2(said.startsWith(
+                     QStringLiteral("Address 0013H: 43H. Row 0010H: 40 41 42 43 44 "
+                                    "45 46 47 48 49 4A 4B 4C 4D 4E 4F, \"@ABCDEFGHIJKLMNO\".")),
+                 qPrintable(said));
+        // Typing over the byte is heard too.
+        QTest::keyClicks(w->hexView(), QStringLiteral("7"));
+        QVERIFY2(
+            view->text(QAccessible::Description).startsWith(QStringLiteral("Address 0013H: 73H.")),
+            qPrintable(view->text(QAccessible::Description)));
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said"); // on stdout for 0, stderr otherwise
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--compare";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "1.0.0";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
-        QTest::newRow("two files") << QStringList{"a.bin", "b.bin"} << 2 << "at most one file";
+        QTest::addColumn<bool>("display"); // else no display to open a window on
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--compare" << true;
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "1.0.0" << true;
+        QTest::newRow("help without a display") << QStringList{"-h"} << 0 << "--compare" << false;
+        QTest::newRow("version without a display")
+            << QStringList{"--version"} << 0 << "1.0.0" << false;
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus" << true;
+        QTest::newRow("two files")
+            << QStringList{"a.bin", "b.bin"} << 2 << "at most one file" << true;
         QTest::newRow("compare without a file")
-            << QStringList{"--compare", "b.bin"} << 2 << "--compare needs a file";
+            << QStringList{"--compare", "b.bin"} << 2 << "--compare needs a file" << true;
     }
 
     void commandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, said);
+        QFETCH(bool, display);
         QProcess program;
+        if (!display) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            program.setProcessEnvironment(environment);
+        }
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/parvex-programmer"),
                       arguments);
         QVERIFY(program.waitForFinished(30000));

@@ -265,8 +265,8 @@
             <translation>查找文本</translation>
         </message>
         <message>
-            <source>&amp;Ignore case</source>
-            <translation>忽略大小写(&amp;I)</translation>
+            <source>I&amp;gnore case</source>
+            <translation>忽略大小写(&amp;G)</translation>
         </message>
         <message>
             <source>Ignore case</source>
@@ -1015,8 +1015,16 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <translation>十六进制视图</translation>
         </message>
         <message>
-            <source>The image&apos;s bytes, sixteen to a row, in hex and as ASCII</source>
-            <translation>映像的字节，每行十六个，以十六进制和 ASCII 显示</translation>
+            <source>Tab switches between the hex and ASCII columns; Ctrl+Tab moves on to the next control, Ctrl+Shift+Tab back.</source>
+            <translation>Tab 在十六进制列和 ASCII 列之间切换；Ctrl+Tab 转到下一个控件，Ctrl+Shift+Tab 转回上一个。</translation>
+        </message>
+        <message>
+            <source>No bytes.</source>
+            <translation>没有字节。</translation>
+        </message>
+        <message>
+            <source>Address %1H: %2H. Row %3H: %4, &quot;%5&quot;.</source>
+            <translation>地址 %1H：%2H。行 %3H：%4，&quot;%5&quot;。</translation>
         </message>
     </context>
 </TS>
