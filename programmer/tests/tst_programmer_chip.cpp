@@ -309,7 +309,9 @@ void TestProgrammerChip::cancelledWriteSaysWhatChipHolds() {
     w->hexView()->setData(randomBytes(0x6000, 15), true);
     w->changedPagesOnly()->click();
     button(w, "writeButton")->click();
-    QTRY_VERIFY(w->progressPanel()->operationLabel()->text().contains(QStringLiteral("writing")));
+    // The type check and the read of what differs come first.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w->progressPanel()->operationLabel()->text().contains(QStringLiteral("writing")), 20000);
     QTRY_VERIFY(w->progressPanel()->bar()->value() > 0);
     QTest::mouseClick(w->progressPanel()->cancelButton(), Qt::LeftButton);
     QVERIFY(w.waitForJob());
