@@ -3,6 +3,7 @@
 #include "BusesCommand.h"
 
 #include "BusList.h"
+#include "Numbers.h"
 
 #include <cstdio>
 #include <ostream>
@@ -62,8 +63,8 @@ json runBuses(const Request& r, Adapter& library, const std::function<std::strin
         return result;
 
     for (uint32_t index : adapters)
-        c.out << line("adapter-" + std::to_string(index), "corvane", "Corvane USB adapter",
-                      "--device " + std::to_string(index));
+        c.out << line("adapter-" + toolbox::hexIndex(index), "corvane", "Corvane USB adapter",
+                      "--device " + toolbox::hexIndex(index)); // hexadecimal, as --device reads it
     bool missingFiles = false;
     for (const auto& bus : buses) {
         missingFiles = missingFiles || !bus.deviceFile;

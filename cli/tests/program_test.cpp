@@ -164,6 +164,17 @@ TEST_F(CommandLines, AMissingAdapterIsNamedByTheIndexGiven) {
     }
 }
 
+// buses names each adapter by the --device that picks it, in hex as --device reads it.
+TEST_F(CommandLines, BusesNamesAdaptersAsDeviceTakesThem) {
+    sim().setDeviceCount(0x0B);
+    const ProgramResult result = runCli({"buses"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("--device 9\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--device AH\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("--device 10"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("adapter-AH\t"), std::string::npos) << result.out;
+}
+
 TEST_F(CommandLines, AMissingLibraryIsNamed) {
     // A copy of the program alone in a folder finds no library beside it or on the path.
     const fs::path alone = file("alone");
