@@ -4,8 +4,11 @@
 
 #include "Arguments.h"
 #include "Bus.h"
+#include "BusList.h"
+#include "Errors.h"
 #include "PlugEvents.h"
 
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <set>
@@ -17,6 +20,18 @@ namespace parvex::py {
 namespace pb = pybind11;
 
 namespace {
+
+// bus=1 or bus="/dev/i2c-1", as i2c-tools and smbus2 take it.
+int busArgument(pb::handle bus) {
+    if (pb::isinstance<pb::str>(bus)) {
+        const std::string text = bus.cast<std::string>();
+        if (const auto number = i2cdev::parseBusArgument(text))
+            return *number;
+        throw pb::value_error("bus \"" + text + "\" is not /dev/i2c-N");
+    }
+    return static_cast<int>(unsignedArgument(IntArg{bus}, "bus", 0xFFFFF));
+}
+
 // Every Adapter alive, for closeAll(); the GIL guards it. Never destroyed (see
 // PlugEvents.cpp: nothing of ours may go away before Python does).
 std::set<AdapterObject*>& alive() {
@@ -32,6 +47,15 @@ void closeAllAdapters() {
 }
 
 AdapterObject::AdapterObject(uint32_t index) : connection_(std::make_shared<Connection>(index)) {
+    makeObjects();
+}
+
+AdapterObject::AdapterObject(int bus, bool force)
+    : connection_(std::make_shared<Connection>(bus, force)) {
+    makeObjects();
+}
+
+void AdapterObject::makeObjects() {
     i2c = pb::cast(I2c(connection_));
     mem = pb::cast(Mem(connection_));
     epp = pb::cast(Epp(connection_));
@@ -49,8 +73,10 @@ AdapterObject::~AdapterObject() {
 
 void AdapterObject::onPlug(pb::object callback) {
     const uint32_t index = connection_->index();
-    if (connection_->closed())
-        throw pb::value_error("the adapter " + std::to_string(index) + " is closed");
+    connection_->checkOpen();
+    if (connection_->bus())
+        raiseError(connection_->name() + " is a Linux I2C bus, which sends no plug events",
+                   EOPNOTSUPP);
     if (index > maxNotifyIndex)
         throw pb::value_error("plug events are followed for adapters 0 ... " +
                               std::to_string(maxNotifyIndex));
@@ -64,6 +90,8 @@ void AdapterObject::onPlug(pb::object callback) {
 }
 
 void AdapterObject::dropPlugCallback() {
+    if (connection_->bus())
+        return;
     removePlugCallbacks(connection_->index(), this);
     plugCallback_ = pb::object();
 }
@@ -112,15 +140,33 @@ void bindAdapter(pb::module_& m) {
 Adapter(index=0) opens adapter ``index`` (0 is the first plugged in) through the
 adapter library, loaded by name at the first use. Raises LibraryNotFound when the
 library cannot be loaded and NotPlugged when the adapter cannot be opened.
+Adapter(bus=1) (or bus="/dev/i2c-1") opens a Linux I2C bus instead, through the kernel's
+i2c-dev: the same i2c and eeprom(); mem and epp raise Error (a bus has no parallel port),
+and so does on_plug. An address a kernel driver holds is not used unless force=True.
+Raises NotPlugged when there is no such bus (naming those there are), and Error with
+errno EACCES when the user may not open it.
 Use it in a ``with`` block, or call close().)")
-        .def(pb::init([](IntArg index) {
-                 return std::make_unique<AdapterObject>(
-                     unsignedArgument(index, "index", std::numeric_limits<uint32_t>::max()));
+        .def(pb::init([](IntArg indexArg, pb::object bus, bool force) {
+                 const uint32_t index =
+                     unsignedArgument(indexArg, "index", std::numeric_limits<uint32_t>::max());
+                 if (bus.is_none())
+                     return std::make_unique<AdapterObject>(index);
+                 if (index != 0)
+                     throw pb::value_error("give index (an adapter) or bus (a Linux I2C bus), "
+                                           "not both");
+                 return std::make_unique<AdapterObject>(busArgument(bus), force);
              }),
-             "index"_a = 0)
+             "index"_a = 0, pb::kw_only(), "bus"_a = pb::none(), "force"_a = false)
         .def_property_readonly(
             "index", [](const AdapterObject& a) { return a.connection()->index(); },
             "The adapter's index.")
+        .def_property_readonly(
+            "bus",
+            [](const AdapterObject& a) -> pb::object {
+                const auto bus = a.connection()->bus();
+                return bus ? pb::object(pb::int_(*bus)) : pb::object(pb::none());
+            },
+            "The Linux I2C bus's number, or None on the adapter.")
         .def_property_readonly(
             "closed", [](const AdapterObject& a) { return a.connection()->closed(); },
             "True once close() was called.")
@@ -144,7 +190,9 @@ the next call opens the adapter again.)")
                  return false;
              })
         .def("__repr__", [](const AdapterObject& a) {
-            return "<parvex.Adapter " + std::to_string(a.connection()->index()) +
+            const auto bus = a.connection()->bus();
+            return "<parvex.Adapter " +
+                   (bus ? "bus=" + std::to_string(*bus) : std::to_string(a.connection()->index())) +
                    (a.connection()->closed() ? " closed>" : ">");
         });
 }

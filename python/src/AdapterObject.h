@@ -14,6 +14,8 @@ namespace parvex::py {
 class AdapterObject {
 public:
     explicit AdapterObject(uint32_t index);
+    // A Linux I2C bus, /dev/i2c-N, in place of the adapter.
+    AdapterObject(int bus, bool force);
     ~AdapterObject();
 
     const std::shared_ptr<Connection>& connection() const { return connection_; }
@@ -27,6 +29,8 @@ public:
     void dropPlugCallback();
 
 private:
+    void makeObjects();
+
     std::shared_ptr<Connection> connection_;
     pybind11::object plugCallback_; // registered with PlugEvents while set
 };

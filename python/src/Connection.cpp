@@ -6,6 +6,8 @@
 #include "Library.h"
 #include "PlugEvents.h"
 
+#include <cerrno>
+
 namespace parvex::py {
 
 Connection::Connection(uint32_t index) : index_(index) {
@@ -22,6 +24,34 @@ Connection::Connection(uint32_t index) : index_(index) {
         watchPlugEvents(index, true);
 }
 
+Connection::Connection(int bus, bool force)
+    : index_(0), bus_(std::make_unique<i2cdev::LinuxI2cAdapter>(bus, force)) {
+    if (bus_->Corvane_OpenDevice(0) == CORVANE_INVALID_HANDLE)
+        raiseBusFailure("cannot open " + bus_->path());
+}
+
+std::optional<int> Connection::bus() const {
+    return bus_ ? std::optional<int>(bus_->bus()) : std::nullopt;
+}
+
+std::string Connection::name() const {
+    return bus_ ? bus_->path() : "adapter " + std::to_string(index_);
+}
+
+void Connection::raiseBusFailure(const std::string& what) {
+    const BusFailure failure = bus_->lastFailure();
+    switch (failure.fault) {
+    case BusFault::None:
+    case BusFault::NoAcknowledge:
+        return;
+    case BusFault::NoBus:
+    case BusFault::Gone:
+        raiseBusNotThere(what + ": " + failure.message);
+    default:
+        raiseError(what + ": " + failure.message, failure.error ? failure.error : EIO);
+    }
+}
+
 Connection::~Connection() {
     if (closed_)
         return;
@@ -36,17 +66,27 @@ void Connection::close() {
     if (closed_)
         return;
     closed_ = true;
+    if (bus_) {
+        bus_->Corvane_CloseDevice(0);
+        return;
+    }
     if (releaseDevice(index_))
         watchPlugEvents(index_, false);
 }
 
 void Connection::checkOpen() const {
     if (closed_)
-        throw pybind11::value_error("the adapter " + std::to_string(index_) + " is closed");
+        throw pybind11::value_error("the " + name() + " is closed");
 }
 
 Adapter& Connection::use() {
     checkOpen();
+    if (bus_) {
+        // Opened again when it went away and came back (a USB bridge).
+        if (bus_->Corvane_OpenDevice(0) == CORVANE_INVALID_HANDLE)
+            raiseBusFailure("cannot open " + bus_->path());
+        return *bus_;
+    }
     Adapter& adapter = library();
     // Pulled out since the last call: the library ended the connection then. An adapter
     // that cannot be opened again is not tried with the call.
@@ -59,6 +99,10 @@ Adapter& Connection::use() {
 }
 
 void Connection::checkPlugged(const std::string& what) {
+    if (bus_) {
+        raiseBusFailure(what);
+        return;
+    }
     Adapter& adapter = library();
     adapter.Corvane_CloseDevice(index_);
     lost_ = !reopenDevice(index_);

@@ -30,6 +30,14 @@ void raiseError(const std::string& message) {
     raise(errorClass("Error")(message));
 }
 
+void raiseError(const std::string& message, int code) {
+    raise(errorClass("Error")(message, code));
+}
+
+void raiseBusNotThere(const std::string& message) {
+    raise(errorClass("NotPlugged")(message));
+}
+
 void raiseLibraryNotFound(const std::string& message) {
     raise(errorClass("LibraryNotFound")(message));
 }

@@ -17,6 +17,10 @@ namespace pb = pybind11;
 std::string hexAddress(uint32_t value, int digits = 2);
 
 [[noreturn]] void raiseError(const std::string& message);
+// With the errno that says what kind of failure it is (EACCES, EBUSY ...).
+[[noreturn]] void raiseError(const std::string& message, int code);
+// A Linux I2C bus that is not there: NotPlugged with the bus's own words.
+[[noreturn]] void raiseBusNotThere(const std::string& message);
 [[noreturn]] void raiseLibraryNotFound(const std::string& message);
 [[noreturn]] void raiseNotPlugged(uint32_t index, const std::string& what);
 // byteIndex 0 is the device address; nullopt: some byte after it.
