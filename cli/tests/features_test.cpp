@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 namespace parvex::cli::testing {
 namespace {
 
@@ -209,6 +211,46 @@ TEST_F(Features, TransferMessagesAsI2cTransferWritesThem) {
     const ProgramResult cannot = runCli({"transfer", "w1@50", "00", "w1@50", "01"});
     EXPECT_EQ(cannot.status, 2);
     EXPECT_NE(cannot.err.find("the library's stream call makes one write"), std::string::npos);
+}
+
+// i2ctransfer's own examples on the chip: the address carried over, a byte that fills;
+// what would send other bytes than meant is refused with the chip untouched.
+TEST_F(Features, TransferTakesI2cTransferExamplesOnTheChip) {
+    const auto chip = fitChip(CORVANE_24C02, 9);
+    const ProgramResult read = runCli({"transfer", "w1@0x50", "0x64", "r8"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::string bytes;
+    for (int i = 0; i < 8; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", chip[0x64 + i]);
+        bytes += hex;
+    }
+    EXPECT_EQ(read.out, bytes + "\n");
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* says;
+    } refusals[] = {
+        {{"transfer", "w17@0x50", "0x42", "0xff-"}, "w11H for 17 bytes"},
+        {{"transfer", "w4@50", "00", "0p"}, "the p suffix"},
+        {{"transfer", "w2@50", "00", "10", "20+"}, "says 2 bytes but 3 follow"},
+        {{"blank", "-c", "24C02", "--fill", ""}, "--fill \"\" is empty"},
+        {{"erase", "-c", "24C02", "--fill", ""}, "--fill \"\" is empty"},
+    };
+    for (const Refusal& row : refusals) {
+        SCOPED_TRACE(row.says);
+        const ProgramResult result = runCli(row.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(sim().readChip(), chip) << "untouched";
+
+    sim().setWriteCycleTime(0);
+    const ProgramResult filled = runCli({"transfer", "w0x11@0x50", "0x42", "0xff-"});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    auto expected = chip;
+    for (int i = 0; i < 16; ++i) // a page of 8 bytes: the address wraps in it, as on the bench
+        expected[0x40 + (0x42 + i) % 8] = static_cast<uint8_t>(0xFF - i);
+    EXPECT_EQ(sim().readChip(), expected);
 }
 
 TEST_F(Features, FailuresNameTheirCauseInMessagesAndJson) {
