@@ -38,6 +38,12 @@ std::string Connection::name() const {
     return bus_ ? bus_->path() : "adapter " + std::to_string(index_);
 }
 
+void Connection::raiseGone(const std::string& message) const {
+    if (bus_)
+        raiseBusNotThere(message);
+    raiseNotPlugged(index_, message);
+}
+
 void Connection::raiseBusFailure(const std::string& what) {
     const BusFailure failure = bus_->lastFailure();
     switch (failure.fault) {

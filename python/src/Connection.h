@@ -46,6 +46,9 @@ public:
     // The engine found the adapter gone: open it again at the next call.
     void noteLost() { lost_ = true; }
 
+    // NotPlugged for the engine's message, naming the adapter, or in the bus's own words.
+    [[noreturn]] void raiseGone(const std::string& message) const;
+
 private:
     // A bus's failure as the exception that says it; returns when it was a missing
     // acknowledge, which the caller tells apart.

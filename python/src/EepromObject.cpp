@@ -52,7 +52,7 @@ template <class Call> auto EepromObject::run(Work& work, Call&& call) {
     } catch (const eeprom::EepromError& error) {
         if (error.cause() == eeprom::Cause::Unplugged)
             connection_->noteLost();
-        work.raise(error, connection_->index(), *type_);
+        work.raise(error, *connection_, *type_);
     } catch (const std::out_of_range& error) {
         throw pb::value_error(error.what());
     }
@@ -77,7 +77,7 @@ EepromObject::EepromObject(std::shared_ptr<Connection> connection, const std::st
     } catch (const eeprom::EepromError& error) {
         if (error.cause() == eeprom::Cause::Unplugged)
             connection_->noteLost();
-        work.raise(error, connection_->index(), eeprom::chipTypes()[0]);
+        work.raise(error, *connection_, eeprom::chipTypes()[0]);
     }
     if (!found.type)
         raiseError("the fitted chip could not be told: name its type");

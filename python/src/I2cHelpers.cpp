@@ -72,9 +72,9 @@ std::vector<uint8_t> scan(I2c& i2c, IntArg firstArg, IntArg lastArg) {
     } catch (const eeprom::EepromError& error) {
         if (error.cause() == eeprom::Cause::Unplugged) {
             connection.noteLost();
-            raiseNotPlugged(connection.index(), error.what());
+            connection.raiseGone(error.what());
         }
-        work.raise(error, connection.index(), eeprom::chipTypes()[0]);
+        work.raise(error, connection, eeprom::chipTypes()[0]);
     }
 }
 

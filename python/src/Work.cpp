@@ -44,7 +44,8 @@ bool Work::stopRequested() {
     return type_ != nullptr;
 }
 
-void Work::raise(const eeprom::EepromError& error, uint32_t index, const eeprom::ChipType& type) {
+void Work::raise(const eeprom::EepromError& error, const Connection& connection,
+                 const eeprom::ChipType& type) {
     using eeprom::Cause;
     const uint32_t device7 =
         eeprom::detail::deviceAddressOf(type, static_cast<uint32_t>(error.address()));
@@ -62,7 +63,7 @@ void Work::raise(const eeprom::EepromError& error, uint32_t index, const eeprom:
                              " of " + std::to_string(error.total()) + " bytes",
                          error.done(), error.total(), phase);
     case Cause::Unplugged:
-        raiseNotPlugged(index, error.what());
+        connection.raiseGone(error.what());
     case Cause::NoDevice:
         raiseNak(error.what(), device7, 0);
     case Cause::DataNak:

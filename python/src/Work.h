@@ -5,6 +5,7 @@
 // which stops the work at the next chunk and is raised when it has stopped.
 #pragma once
 
+#include "Connection.h"
 #include "Eeprom.h"
 
 #include <pybind11/pybind11.h>
@@ -27,7 +28,7 @@ public:
     // With the GIL held, after the engine threw: raises what fits. A stop by Ctrl+C
     // becomes parvex.Interrupted naming how far the work got; an exception of the user's
     // progress function is raised as it was; the engine's causes become parvex's errors.
-    [[noreturn]] void raise(const eeprom::EepromError& error, uint32_t index,
+    [[noreturn]] void raise(const eeprom::EepromError& error, const Connection& connection,
                             const eeprom::ChipType& type);
 
 private:
