@@ -152,6 +152,33 @@ TEST_F(Messages, ABusWithoutZeroLengthMessagesProbesAndPollsByReading) {
     LinuxI2cAdapter bus(2, false, kernel_);
     EXPECT_EQ(bus.probe(0x20), ProbeAnswer::Acknowledged);
     EXPECT_EQ(kernel_.transfers.back(), (std::vector<FakeMessage>{{0x20, true, 1}}));
+    // The polling after a page write, too: a read of one byte, never a message of none.
+    kernel_.buses[2].devices[0x50] = kernel_.buses[1].devices[0x50];
+    const uint8_t byte = 0x42;
+    ASSERT_TRUE(bus.Corvane_WriteEEPROM(0, CORVANE_24C512, 0, 1, &byte));
+    EXPECT_EQ(kernel_.transfers.back(), (std::vector<FakeMessage>{{0x50, true, 1}}));
+    for (const auto& transfer : kernel_.transfers)
+        for (const auto& m : transfer)
+            EXPECT_GT(m.length, 0u);
+}
+
+TEST_F(Messages, SingleBytesHaveOneCellAddressByteAndTheWriteWaitsForTheChip) {
+    kernel_.buses[1].devices.clear();
+    auto& small = kernel_.buses[1].fitEeprom(CORVANE_24C02);
+    small.writeCycleStarts = 2;
+    ASSERT_TRUE(bus_.Corvane_WriteI2C(0, 0x50, 0x10, 0xA5));
+    uint8_t byte = 0;
+    ASSERT_TRUE(bus_.Corvane_ReadI2C(0, 0x50, 0x10, &byte));
+    EXPECT_EQ(byte, 0xA5);
+    EXPECT_EQ(kernel_.transfers, (std::vector<std::vector<FakeMessage>>{
+                                     {{0x50, false, 2}},                  // cell, byte
+                                     {{0x50, false, 0}},                  // busy
+                                     {{0x50, false, 0}},                  // busy
+                                     {{0x50, false, 0}},                  // done
+                                     {{0x50, false, 1}, {0x50, true, 1}}, // cell, read
+                                 }));
+    EXPECT_FALSE(bus_.Corvane_ReadI2C(0, 0x80, 0, &byte));
+    EXPECT_EQ(kernel_.transfers.size(), 5u);
 }
 
 TEST_F(Messages, EepromReadsAreFramedForTheType) {
