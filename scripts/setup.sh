@@ -20,6 +20,7 @@ packages=(
     qt6-base-dev libgl-dev
     zlib1g-dev                  # the state folder's checksums (crc32)
     libcli11-dev nlohmann-json3-dev   # parvex-cli's arguments; --json of parvex-cli and corvanex-sim
+    libtomlplusplus-dev         # production job files (TOML)
     qt6-translations-l10n       # the toolkit's Chinese standard buttons (确定, 取消)
     fonts-wqy-microhei          # renders the programs' Chinese texts
     pybind11-dev python3-dev    # the Python module parvex, for Debian's python3
