@@ -15,6 +15,7 @@
 #include "ProgressText.h"
 #include "TracePane.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -129,7 +130,10 @@ void MainWindow::buildWidgets() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     buildMenus(); // the rows' buttons follow the actions, so those come first
+    // Three short rows rather than two long ones, so that the window fits a screen of 960
+    // logical pixels (1920 at scale factor 2).
     layout->addWidget(buildChipRow());
+    layout->addWidget(buildWriteOptionsRow());
     layout->addWidget(buildCompareRow());
     layout->addWidget(splitter, 1);
     layout->addWidget(progress_);
@@ -162,6 +166,11 @@ QWidget* MainWindow::buildChipRow() {
     for (int type = 0; type < ChipList::count(); ++type)
         typeList_->addItem(ChipList::label(type), type);
     typeList_->setCurrentIndex(1); // the evaluation board's 24C02
+    // The part names make long items: the box shows the start of one, its list them whole,
+    // so that the window fits a narrow or scaled screen.
+    typeList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    typeList_->setMinimumContentsLength(16);
+    typeList_->view()->setAccessibleName(tr("Chip types"));
     connect(typeList_, &QComboBox::currentIndexChanged, this, &MainWindow::updateState);
     // What Detect found was about the type chosen then.
     connect(typeList_, &QComboBox::currentIndexChanged, this,
@@ -181,7 +190,7 @@ QWidget* MainWindow::buildChipRow() {
     return row;
 }
 
-QWidget* MainWindow::buildCompareRow() {
+QWidget* MainWindow::buildWriteOptionsRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +203,14 @@ QWidget* MainWindow::buildCompareRow() {
     changedOnly_->setAccessibleName(tr("Write only the pages that differ"));
     layout->addWidget(verifyAfterWrite_);
     layout->addWidget(changedOnly_);
-    layout->addSpacing(12);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* MainWindow::buildCompareRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
         actionButton(actions_.compareFile, "compareFileButton", row, tr("Compare with F&ile...")));
     layout->addWidget(
@@ -202,6 +218,9 @@ QWidget* MainWindow::buildCompareRow() {
     differences_ = new QLabel(row);
     differences_->setObjectName("differenceCount");
     differences_->setAccessibleDescription(tr("Differences"));
+    // A note on lengths makes it long: it wraps rather than widen the window.
+    differences_->setWordWrap(true);
+    differences_->setMinimumWidth(differences_->fontMetrics().averageCharWidth() * 16);
     layout->addWidget(differences_);
     layout->addWidget(actionButton(actions_.previousDifference, "previousDifferenceButton", row,
                                    tr("Previo&us")));

@@ -98,6 +98,7 @@ private:
     void buildMenus();
     // MainWindow.cpp
     QWidget* buildChipRow();
+    QWidget* buildWriteOptionsRow();
     QWidget* buildCompareRow();
     void updateState();
     void updateTitle();

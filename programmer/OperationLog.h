@@ -11,4 +11,7 @@ public:
 
     void add(const QString& operation, const QString& range, const QString& result);
     QStringList lines() const;
+
+private:
+    bool followsEnd_ = true;
 };

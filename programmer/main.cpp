@@ -24,6 +24,17 @@ bool asksHelpOrVersion(int argc, char* argv[]) {
     return false;
 }
 
+// Prints `text` on stdout and exits 0, or 1 with a message when stdout does not take it.
+[[noreturn]] void answer(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "parvex-programmer: cannot write to standard output\n");
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
 // Parses the arguments; bad usage exits 2, as parvex-cli's does; --help and --version
 // answer and exit 0.
 void parseArguments(QCommandLineParser& parser, const QCommandLineOption& compare) {
@@ -48,9 +59,10 @@ void parseArguments(QCommandLineParser& parser, const QCommandLineOption& compar
         std::exit(2);
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
+        answer(parser.helpText());
     if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+        answer(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                             QCoreApplication::applicationVersion()));
 }
 
 QCommandLineOption compareOption() {

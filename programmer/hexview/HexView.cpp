@@ -30,7 +30,7 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
     m_ownDoc = new HexDocument(this);
     m_doc = m_ownDoc;
     connectDocument();
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(hexFont());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     // Every pixel of the viewport is painted by paintEvent.
@@ -39,6 +39,20 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(this, &HexView::cursorPositionChanged, this, &HexView::updateAccessibleText);
     updateMetrics();
     updateAccessibleText();
+}
+
+QFont HexView::hexFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Latin fixed-pitch faces before the desktop's: under a Chinese locale that is a CJK
+    // face, whose 0 looks like O. Every column needs the same advance, and no shaping:
+    // "<=>" in the ASCII column is three bytes, not one arrow.
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("Noto Mono"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
 }
 
 HexView::~HexView() {

@@ -124,6 +124,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // The view's font: fixed pitch, a Latin face where there is one, ligatures off.
+    static QFont hexFont();
+
     // For tests and benchmarks: the rows the last paint drew.
     int rowsPaintedLastTime() const { return m_rowsPainted; }
 

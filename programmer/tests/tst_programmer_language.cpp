@@ -3,15 +3,18 @@
 // it, and the toolkit's standard buttons from the toolkit's translation, both chosen by
 // the locale; the chip's failures in its log and message boxes.
 #include "GoToDialog.h"
+#include "HexView.h"
 #include "OperationLog.h"
 #include "ProgrammerStartup.h"
 #include "ProgrammerTestSupport.h"
 
 #include <QDialogButtonBox>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ProgrammerTest;
@@ -36,6 +39,36 @@ private slots:
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("Parvex 编程器")));
         // The shortcuts do not change with the language.
         QCOMPARE(w->actions().read->shortcut(), QKeySequence(Qt::Key_F5));
+    }
+
+    // The hex view draws bytes, not words: a fixed pitch and no ligatures in Chinese too.
+    void hexViewFontIsFixedWithoutLigatures() {
+        Window w;
+        const QFont font = w->hexView()->font();
+        QVERIFY(QFontInfo(font).fixedPitch());
+        QVERIFY(font.styleStrategy() & QFont::PreferNoShaping);
+        const QFontMetricsF metrics(font);
+        for (QChar c : QStringLiteral("O<=>W.~"))
+            QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('0')));
+        // "<=>" stays three glyphs, as the ASCII column needs.
+        QTextLayout layout(QStringLiteral("<=>"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            glyphs += int(run.glyphIndexes().size());
+        QCOMPARE(glyphs, 3);
+    }
+
+    // At scale factor 2 a 1920-pixel screen is 960 wide: the window fits, frame and all,
+    // while comparing with an image of another length too.
+    void fitsNarrowScreen() {
+        Window w;
+        w->hexView()->setData(QByteArray(0x100, '\0'));
+        w->hexView()->setReference(QByteArray(0x80, '\0'), QStringLiteral("other.bin"));
+        QVERIFY2(w->minimumSizeHint().width() <= 900,
+                 qPrintable(QString::number(w->minimumSizeHint().width())));
     }
 
     void toolkitButtonsAreChinese() {

@@ -111,6 +111,16 @@ private slots:
         }
     }
 
+    // At scale factor 2 a 1920-pixel screen is 960 wide: the window fits, frame and all,
+    // while comparing with an image of another length too.
+    void fitsNarrowScreen() {
+        Window w;
+        w->hexView()->setData(QByteArray(0x100, '\0'));
+        w->hexView()->setReference(QByteArray(0x80, '\0'), QStringLiteral("other.bin"));
+        QVERIFY2(w->minimumSizeHint().width() <= 900,
+                 qPrintable(QString::number(w->minimumSizeHint().width())));
+    }
+
     void dialogMnemonicsAreUnique() {
         Window w;
         FindDialog find(w->hexView());
@@ -191,18 +201,23 @@ private slots:
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("said"); // on stdout for 0, stderr otherwise
-        QTest::addColumn<bool>("display"); // else no display to open a window on
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--compare" << true;
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "1.0.0" << true;
-        QTest::newRow("help without a display") << QStringList{"-h"} << 0 << "--compare" << false;
+        QTest::addColumn<QString>("said");   // on stdout for 0, stderr otherwise
+        QTest::addColumn<bool>("display");   // else no display to open a window on
+        QTest::addColumn<QString>("output"); // where stdout goes, if not to the test
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--compare" << true << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "1.0.0" << true << "";
+        QTest::newRow("help without a display")
+            << QStringList{"-h"} << 0 << "--compare" << false << "";
         QTest::newRow("version without a display")
-            << QStringList{"--version"} << 0 << "1.0.0" << false;
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus" << true;
+            << QStringList{"--version"} << 0 << "1.0.0" << false << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus" << true << "";
         QTest::newRow("two files")
-            << QStringList{"a.bin", "b.bin"} << 2 << "at most one file" << true;
+            << QStringList{"a.bin", "b.bin"} << 2 << "at most one file" << true << "";
         QTest::newRow("compare without a file")
-            << QStringList{"--compare", "b.bin"} << 2 << "--compare needs a file" << true;
+            << QStringList{"--compare", "b.bin"} << 2 << "--compare needs a file" << true << "";
+        QTest::newRow("help to a full stdout")
+            << QStringList{"--help"} << 1 << "cannot write to standard output" << false
+            << "/dev/full";
     }
 
     void commandLine() {
@@ -210,7 +225,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, said);
         QFETCH(bool, display);
+        QFETCH(QString, output);
         QProcess program;
+        if (!output.isEmpty())
+            program.setStandardOutputFile(output);
         if (!display) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

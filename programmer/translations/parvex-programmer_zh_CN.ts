@@ -861,6 +861,10 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>, %1 by its contents</source>
             <translation>，按内容识别为 %1</translation>
         </message>
+        <message>
+            <source>Chip types</source>
+            <translation>芯片型号列表</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>

@@ -10,8 +10,8 @@
 set -euo pipefail
 mode=$1 source=$2 bin=$3
 programs=(Parvex_Tabs Parvex)
-# parvex-programmer takes arguments of its own and answers --help once its toolkit is up,
-# but without a display it says so as the demos do.
+# parvex-programmer takes arguments of its own (its --help and --version, which need no
+# display either, are tested with it), but without a display it says so as the demos do.
 display_programs=("${programs[@]}" parvex-programmer)
 tmp=$(mktemp -d)
 pids=()
