@@ -72,6 +72,7 @@ bool LinuxI2cAdapter::writePage(uint8_t device7, const std::vector<uint8_t>& mes
 CorvaneBool LinuxI2cAdapter::Corvane_ReadEEPROM(uint32_t, uint32_t eepromType,
                                                 uint32_t startAddress, uint32_t length,
                                                 uint8_t* buffer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (eepromType >= corvane::eepromTypeCount)
         return fail(BusFault::NotSupported, EINVAL, 0,
                     "no EEPROM type " + std::to_string(eepromType));
@@ -97,6 +98,7 @@ CorvaneBool LinuxI2cAdapter::Corvane_ReadEEPROM(uint32_t, uint32_t eepromType,
 CorvaneBool LinuxI2cAdapter::Corvane_WriteEEPROM(uint32_t, uint32_t eepromType,
                                                  uint32_t startAddress, uint32_t length,
                                                  const uint8_t* buffer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (eepromType >= corvane::eepromTypeCount)
         return fail(BusFault::NotSupported, EINVAL, 0,
                     "no EEPROM type " + std::to_string(eepromType));

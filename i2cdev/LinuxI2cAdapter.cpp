@@ -111,16 +111,19 @@ bool LinuxI2cAdapter::open() {
 }
 
 CorvaneHandle LinuxI2cAdapter::Corvane_OpenDevice(uint32_t) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return open() ? fd_ : CORVANE_INVALID_HANDLE;
 }
 
 void LinuxI2cAdapter::Corvane_CloseDevice(uint32_t) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ >= 0)
         calls_.close(fd_);
     fd_ = -1;
 }
 
 CorvaneBool LinuxI2cAdapter::Corvane_SetDeviceNotify(uint32_t, const char*, CorvaneNotifyRoutine) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return fail(BusFault::NotSupported, 0, 0, busName() + " sends no plug events");
 }
 
@@ -190,6 +193,7 @@ bool LinuxI2cAdapter::touch(uint8_t device7, bool read) {
 }
 
 ProbeAnswer LinuxI2cAdapter::probe(uint8_t device7) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (device7 > 0x7F) {
         fail(BusFault::NotSupported, EINVAL, device7,
              hexAddress(device7) + " is not a 7-bit address");
@@ -211,6 +215,7 @@ ProbeAnswer LinuxI2cAdapter::probe(uint8_t device7) {
 CorvaneBool LinuxI2cAdapter::Corvane_StreamI2C(uint32_t, uint32_t writeLength,
                                                const uint8_t* writeBuffer, uint32_t readLength,
                                                uint8_t* readBuffer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (writeLength == 0 && readLength == 0)
         return succeed();
     if (writeLength == 0)
@@ -240,6 +245,7 @@ CorvaneBool LinuxI2cAdapter::Corvane_StreamI2C(uint32_t, uint32_t writeLength,
 }
 
 bool LinuxI2cAdapter::transferMessages(std::vector<Message>& messages) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (messages.empty() || messages.size() > maxMessages)
         return fail(BusFault::NotSupported, EINVAL, 0,
                     "a transfer on " + busName() + " takes 1 to 42 messages");
@@ -258,6 +264,7 @@ bool LinuxI2cAdapter::transferMessages(std::vector<Message>& messages) {
 
 CorvaneBool LinuxI2cAdapter::Corvane_ReadI2C(uint32_t, uint8_t deviceAddress, uint8_t cellAddress,
                                              uint8_t* outByte) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (deviceAddress > 0x7F)
         return fail(BusFault::NotSupported, EINVAL, deviceAddress,
                     hexAddress(deviceAddress) + " is not a 7-bit address");
@@ -268,6 +275,7 @@ CorvaneBool LinuxI2cAdapter::Corvane_ReadI2C(uint32_t, uint8_t deviceAddress, ui
 
 CorvaneBool LinuxI2cAdapter::Corvane_WriteI2C(uint32_t, uint8_t deviceAddress, uint8_t cellAddress,
                                               uint8_t byte) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (deviceAddress > 0x7F)
         return fail(BusFault::NotSupported, EINVAL, deviceAddress,
                     hexAddress(deviceAddress) + " is not a 7-bit address");
@@ -283,27 +291,35 @@ bool LinuxI2cAdapter::noParallelPort(uint32_t* length) {
 }
 
 CorvaneBool LinuxI2cAdapter::Corvane_EppReadData(uint32_t, uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_EppWriteData(uint32_t, const uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_EppReadAddr(uint32_t, uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_EppWriteAddr(uint32_t, const uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_MemReadAddr0(uint32_t, uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_MemWriteAddr0(uint32_t, const uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_MemReadAddr1(uint32_t, uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 CorvaneBool LinuxI2cAdapter::Corvane_MemWriteAddr1(uint32_t, const uint8_t*, uint32_t* length) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     return noParallelPort(length);
 }
 

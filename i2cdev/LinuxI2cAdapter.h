@@ -21,7 +21,7 @@
 // - an address a kernel driver has claimed (EBUSY on I2C_SLAVE) is not used at all unless
 //   the bus was made with `force` (I2C_SLAVE_FORCE), as i2c-tools' -f.
 // - EPP and MEM fail: a Linux I2C bus has no parallel port. Plug events are not sent.
-// lastFailure() says why a call failed, from errno. One thread at a time, as the engine.
+// lastFailure() says why a call failed, from errno. Calls from several threads take turns.
 #pragma once
 
 #include "Adapter.h"
@@ -29,6 +29,7 @@
 #include "LinuxCalls.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ public:
     };
     bool transferMessages(std::vector<Message>& messages);
 
-    BusFailure lastFailure() const override { return last_; }
+    BusFailure lastFailure() const override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
     ProbeAnswer probe(uint8_t device7) override;
     std::string busName() const override;
 
@@ -121,6 +125,8 @@ private:
     unsigned long functions_ = 0;
     bool lost_ = false; // was open, then went away
     BusFailure last_;
+    // Each public call holds it: a second thread (a Python script's) waits for the first.
+    mutable std::mutex mutex_;
 };
 
 } // namespace parvex::i2cdev
