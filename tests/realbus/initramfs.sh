@@ -15,7 +15,7 @@ guest=$1 cli=$2 work=$3
 flip() {
     local byte
     byte=$(od -An -tu1 -j "$2" -N1 "$1")
-    printf "\\$(printf %03o $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+    printf '%b' "\\$(printf %03o $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 rm -rf "$work/images"
 mkdir -p "$work/images"

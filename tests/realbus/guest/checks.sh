@@ -80,12 +80,12 @@ check_bus() {
 # The chip's contents through i2c-tools, against the image the host filled it with.
 check_contents() {
     bus=$1 type=$2
-    size=$(wc -c </images/$type-pre.bin)
+    size=$(wc -c <"/images/$type-pre.bin")
     peer_read "$bus" "$size" >/tmp/peer.hex 2>/tmp/out || {
         fail "i2c-$bus ($type): i2ctransfer reads the whole chip"
         show
     }
-    hex_of /images/$type-pre.bin >/tmp/image.hex
+    hex_of "/images/$type-pre.bin" >/tmp/image.hex
     same /tmp/peer.hex /tmp/image.hex "i2c-$bus ($type): i2ctransfer reads the image"
 }
 
@@ -94,21 +94,21 @@ check_contents() {
 check_claimed() {
     bus=$1 type=$2
     device=/sys/bus/i2c/devices/$bus-0050
-    echo "$(echo "$type" | tr C c) 0x50" >/sys/bus/i2c/devices/i2c-$bus/new_device
+    echo "$(echo "$type" | tr C c) 0x50" >"/sys/bus/i2c/devices/i2c-$bus/new_device"
     [ -e "$device/eeprom" ] || fail "i2c-$bus ($type): the at24 driver binds at 50H"
     run 0 "i2c-$bus ($type): i2cdetect with at24 bound" /usr/sbin/i2cdetect -y -r "$bus" 0x50 0x57
     says '^50: UU' "i2c-$bus ($type): i2cdetect shows the claimed address as UU"
     run 1 "i2c-$bus ($type): i2ctransfer refuses the claimed address" \
         /usr/sbin/i2ctransfer -y "$bus" w2@0x50 0 0 r1
     says 'Device or resource busy' "i2c-$bus ($type): the address is busy"
-    same "$device/eeprom" /images/$type-pre.bin "i2c-$bus ($type): at24's nvmem file holds the image"
+    same "$device/eeprom" "/images/$type-pre.bin" "i2c-$bus ($type): at24's nvmem file holds the image"
 }
 
 for chip in $chips; do
     bus=${chip%%:*} type=${chip#*:}
     tries=50
-    while [ ! -e /dev/i2c-$bus ] && [ $((tries -= 1)) -gt 0 ]; do sleep 0.1; done
-    [ -e /dev/i2c-$bus ] || {
+    while [ ! -e "/dev/i2c-$bus" ] && [ $((tries -= 1)) -gt 0 ]; do sleep 0.1; done
+    [ -e "/dev/i2c-$bus" ] || {
         fail "/dev/i2c-$bus is there"
         continue
     }
