@@ -22,8 +22,8 @@ if ! grep -q -E "^realbus: $board done, [0-9]+ failures" <<<"$log"; then
     failed=1
 fi
 for type in 24C32 24C256 24C512; do
-    if ! cmp "$dir/$type.bin" "$work/images/$type-pre.bin"; then
-        echo "realbus: $board: after power-off the $type does not hold $type-pre.bin" >&2
+    if ! cmp "$dir/$type.bin" "$work/images/$type-b.bin"; then
+        echo "realbus: $board: after power-off the $type does not hold $type-b.bin" >&2
         failed=1
     fi
 done
