@@ -64,4 +64,13 @@ if ((status)); then
     echo "realbus: FAILED" >&2
     exit 1
 fi
+if ((speed)); then
+    # The guests' lines "speed: BOARD read parvex-cli T at24 T write parvex-cli T at24 T",
+    # in hundredths of a second.
+    echo "realbus: a whole 24C256 (32768 bytes), seconds; at24/parvex-cli: how many times faster"
+    cat "$work"/{imx,aspeed}/console.log | tr -d '\r' | awk '/^speed: / {
+        printf "  %-7s read:  parvex-cli %6.2f  at24 %6.2f  (%.1f)\n", $2, $5 / 100, $7 / 100, $7 / $5
+        printf "  %-7s write: parvex-cli %6.2f  at24 %6.2f  (%.1f)\n", $2, $10 / 100, $12 / 100, $12 / $10
+    }'
+fi
 echo "realbus: passed"
