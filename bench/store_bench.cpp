@@ -2,7 +2,7 @@
 // The state store's cost beside its floor: a persisted 16-byte write through the library
 // on chips from the smallest to the largest, against one page written with pwrite and
 // made durable with fdatasync in the same folder (what any crash-safe store must at least
-// pay); and a 16-byte read with the wire trace off and on.
+// pay); a 16-byte read with the wire trace off and on; and a 1-byte I2C read.
 #include "BenchSupport.h"
 #include "Rigs.h"
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +125,23 @@ void Store_Read16(benchmark::State& state) {
     bench::sim().setTrace(false);
 }
 
+// A 1-byte random read (Corvane_ReadI2C) of the same cell again and again, the call the
+// property-sheet demo's first page makes: the library's fixed cost of a call that changes
+// nothing. Its yardstick is Sim_Folder_Lock (state_bench.cpp), the folder opened, checked
+// and locked, which every call pays before it reads anything.
+void Store_ReadI2C1(benchmark::State& state) {
+    bench::fitChip(CORVANE_24C02);
+    bench::makeSheetPages();
+    // The image is kept between calls once its file is older than the clock's grain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    uint8_t byte = 0;
+    DemoAdapter().Corvane_ReadI2C(0, 0x50, 0x10, &byte);
+    for (auto _ : state) {
+        if (!DemoAdapter().Corvane_ReadI2C(0, 0x50, 0x10, &byte))
+            bench::fail(state, "the library read failed");
+    }
+}
+
 } // namespace
 
 BENCHMARK(Store_Write16)
@@ -140,3 +158,4 @@ BENCHMARK(Store_Write16_BesideFloor)
     ->Arg(CORVANE_24C4096)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Store_Read16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Store_ReadI2C1)->Unit(benchmark::kMicrosecond);

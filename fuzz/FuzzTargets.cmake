@@ -32,7 +32,8 @@ function(parvex_add_fuzz_libraries prefix)
     add_library(${prefix}_sim STATIC ${model}/ChipTypes.cpp ${model}/EepromChip.cpp
         ${model}/I2cBus.cpp ${model}/EvalBoard.cpp ${model}/WireTrace.cpp
         ${store}/SafeFiles.cpp ${store}/StateFolder.cpp ${store}/StateFile.cpp
-        ${store}/ChipFile.cpp ${store}/ChipJournal.cpp ${store}/VolatileFile.cpp
+        ${store}/DeviceWork.cpp ${store}/ChipFile.cpp ${store}/ChipJournal.cpp
+        ${store}/JournalReplay.cpp ${store}/VolatileFile.cpp
         ${store}/TraceFile.cpp)
     target_include_directories(${prefix}_sim PUBLIC ${model} ${store} ${root}/adapter)
     target_link_libraries(${prefix}_sim PUBLIC ZLIB::ZLIB)

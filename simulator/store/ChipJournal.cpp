@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The chip image's write-ahead journal: records formatted, read back from their slots
-// and written with one pwrite and one fdatasync (the format is in ChipJournal.h).
+// The chip image's write-ahead journal: records formatted, read back from their slots,
+// written with one pwrite and one fdatasync, and cut (the format is in ChipJournal.h).
 #include "ChipJournal.h"
 
 #include "FileFormat.h"
@@ -21,34 +21,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char journalMagic[8] = {'C', 'V', 'X', 'J', 'R', 'N', 'L', '1'};
+constexpr char journalMagic[8] = {'C', 'V', 'X', 'J', 'R', 'N', 'L', '2'};
 constexpr char recordMagic[4] = {'C', 'V', 'X', 'R'};
 
-off_t slotOffset(uint64_t sequence) {
-    return static_cast<off_t>(journalHeaderSize + (sequence % journalSlots) * journalSlotSize);
-}
-
-std::vector<uint8_t> journalHeader() {
+std::vector<uint8_t> journalHeader(const JournalGeometry& geometry) {
     std::vector<uint8_t> header(journalMagic, journalMagic + sizeof journalMagic);
-    putLe32(header, journalSlots);
-    putLe32(header, static_cast<uint32_t>(journalSlotSize));
+    putLe32(header, geometry.slotCount);
+    putLe32(header, geometry.slotSize);
     putLe32(header, crc32(header.data(), header.size()));
     return header;
 }
 
 // Opened without following a link or blocking on a FIFO, and kept only when it is a
-// regular file of the journal's size with no other name.
-FileDescriptor openJournal(int folderFd, int access) {
+// regular file of the journal's size with no other name and this version's header.
+FileDescriptor openJournal(int folderFd, int access, const JournalGeometry& geometry) {
     FileDescriptor fd(
         ::openat(folderFd, "chip.journal", access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-        st.st_size != static_cast<off_t>(journalFileSize))
+        st.st_size != static_cast<off_t>(geometry.fileSize()))
+        return {};
+    const std::vector<uint8_t> expected = journalHeader(geometry);
+    std::vector<uint8_t> header(expected.size());
+    if (preadAll(fd.get(), header.data(), header.size(), 0) != ssize_t(header.size()) ||
+        header != expected)
         return {};
     return fd;
 }
 
 } // namespace
+
+JournalGeometry journalGeometry(uint32_t capacity) {
+    JournalGeometry geometry;
+    uint32_t slot = 512;
+    while (slot < 2 * capacity && slot < 16384)
+        slot *= 2;
+    geometry.slotSize = slot;
+    geometry.headerSize = std::min<uint32_t>(slot, 4096);
+    return geometry;
+}
 
 uint64_t currentBoot() {
     static const uint64_t boot = [] {
@@ -81,6 +92,7 @@ std::vector<uint8_t> formatRecord(const JournalRecord& record) {
     putLe64(out, record.imageId);
     putLe64(out, record.sequence);
     putLe64(out, record.boot);
+    putLe32(out, record.crcBefore);
     putLe32(out, record.crcAfter);
     putLe32(out, static_cast<uint32_t>(record.ranges.size()));
     for (const ChangedRange& range : record.ranges) {
@@ -103,9 +115,10 @@ std::optional<JournalRecord> parseRecord(const uint8_t* bytes, size_t size, uint
     record.imageId = getLe64(bytes + 8);
     record.sequence = getLe64(bytes + 16);
     record.boot = getLe64(bytes + 24);
-    record.crcAfter = getLe32(bytes + 32);
-    const uint32_t count = getLe32(bytes + 36);
-    size_t at = 40;
+    record.crcBefore = getLe32(bytes + 32);
+    record.crcAfter = getLe32(bytes + 36);
+    const uint32_t count = getLe32(bytes + 40);
+    size_t at = 44;
     const size_t end = length - 4;
     for (uint32_t i = 0; i < count; ++i) {
         if (end - at < recordRangeHeadSize)
@@ -123,66 +136,72 @@ std::optional<JournalRecord> parseRecord(const uint8_t* bytes, size_t size, uint
     return record;
 }
 
-FileDescriptor openJournalForReading(int folderFd, bool& writable) {
-    FileDescriptor fd = openJournal(folderFd, O_RDWR);
-    writable = static_cast<bool>(fd);
-    if (!fd)
-        fd = openJournal(folderFd, O_RDONLY);
-    return fd;
+bool ChipJournal::openForReading(uint32_t capacity) {
+    if (fd_ && capacity_ == capacity)
+        return true;
+    capacity_ = capacity;
+    geometry_ = journalGeometry(capacity);
+    fd_ = openJournal(folder_.get(), O_RDWR, geometry_);
+    writable_ = static_cast<bool>(fd_);
+    if (!fd_)
+        fd_ = openJournal(folder_.get(), O_RDONLY, geometry_);
+    return static_cast<bool>(fd_);
 }
 
-bool journalIsCurrent(int fd) {
-    const std::vector<uint8_t> expected = journalHeader();
-    std::vector<uint8_t> header(expected.size());
-    return preadAll(fd, header.data(), header.size(), 0) == ssize_t(header.size()) &&
-           header == expected;
+void ChipJournal::openForWriting(uint32_t capacity) {
+    if (openForReading(capacity) && writable_)
+        return;
+    // Made once per folder and chip size, whole, before any record goes into it. Whatever
+    // stood there held no record a reader could use (not a journal of this form), or was
+    // linked elsewhere too: the rename takes the name back.
+    std::vector<uint8_t> bytes = journalHeader(geometry_);
+    bytes.resize(geometry_.fileSize(), 0);
+    replaceFile(folder_.get(), "chip.journal", bytes.data(), bytes.size(), path_);
+    fd_ = openJournal(folder_.get(), O_RDWR, geometry_);
+    writable_ = static_cast<bool>(fd_);
+    if (!fd_)
+        throw SimError(systemError("Cannot open", path_, errno ? errno : EIO));
 }
 
-FileDescriptor openJournalForWriting(int folderFd, const fs::path& shown) {
-    FileDescriptor fd = openJournal(folderFd, O_RDWR);
-    if (fd && journalIsCurrent(fd.get()))
-        return fd;
-    // Made once per folder, whole, before any record goes into it. Whatever stood there
-    // held no record a reader could use (not a journal of this form), or was linked
-    // elsewhere too: the rename takes the name back.
-    std::vector<uint8_t> bytes = journalHeader();
-    bytes.resize(journalFileSize, 0);
-    replaceFile(folderFd, "chip.journal", bytes.data(), bytes.size(), shown);
-    fd = openJournal(folderFd, O_RDWR);
-    if (!fd)
-        throw SimError(systemError("Cannot open", shown, errno ? errno : EIO));
-    return fd;
+bool ChipJournal::claims(uint64_t imageId, uint64_t sequence) const {
+    uint8_t head[24];
+    return fd_ &&
+           preadAll(fd_.get(), head, sizeof head, off_t(geometry_.slotOffset(sequence))) ==
+               ssize_t(sizeof head) &&
+           std::memcmp(head, recordMagic, sizeof recordMagic) == 0 &&
+           getLe64(head + 8) == imageId && getLe64(head + 16) == sequence;
 }
 
-std::optional<JournalRecord> readRecord(int fd, uint64_t imageId, uint64_t sequence,
-                                        uint32_t capacity) {
+std::optional<JournalRecord> ChipJournal::record(uint64_t imageId, uint64_t sequence) const {
     // The head first: most calls find an older record there, or none.
     uint8_t head[recordFixedSize];
-    if (preadAll(fd, head, sizeof head, slotOffset(sequence)) != ssize_t(sizeof head) ||
+    const off_t at = off_t(geometry_.slotOffset(sequence));
+    if (!fd_ || preadAll(fd_.get(), head, sizeof head, at) != ssize_t(sizeof head) ||
         std::memcmp(head, recordMagic, sizeof recordMagic) != 0 || getLe64(head + 8) != imageId ||
         getLe64(head + 16) != sequence)
         return std::nullopt;
     const uint32_t length = getLe32(head + 4);
-    if (length < recordFixedSize || length > journalSlotSize)
+    if (length < recordFixedSize || length > geometry_.slotSize)
         return std::nullopt;
     std::vector<uint8_t> slot(length);
-    if (preadAll(fd, slot.data(), slot.size(), slotOffset(sequence)) != ssize_t(length))
+    if (preadAll(fd_.get(), slot.data(), slot.size(), at) != ssize_t(length))
         return std::nullopt;
-    auto record = parseRecord(slot.data(), slot.size(), capacity);
+    auto record = parseRecord(slot.data(), slot.size(), capacity_);
     if (record && (record->imageId != imageId || record->sequence != sequence))
         record.reset();
     return record;
 }
 
-std::vector<JournalRecord> readAllRecords(int fd, uint64_t imageId, uint32_t capacity) {
+std::vector<JournalRecord> ChipJournal::allRecords(uint64_t imageId) const {
     std::vector<JournalRecord> records;
-    std::vector<uint8_t> slot(journalSlotSize);
-    for (uint32_t i = 0; i < journalSlots; ++i) {
-        const ssize_t n = preadAll(fd, slot.data(), slot.size(), slotOffset(i));
+    std::vector<uint8_t> slot(geometry_.slotSize);
+    for (uint32_t i = 0; fd_ && i < geometry_.slotCount; ++i) {
+        const ssize_t n =
+            preadAll(fd_.get(), slot.data(), slot.size(), off_t(geometry_.slotOffset(i)));
         if (n <= 0)
             continue;
-        auto record = parseRecord(slot.data(), static_cast<size_t>(n), capacity);
-        if (record && record->imageId == imageId && record->sequence % journalSlots == i)
+        auto record = parseRecord(slot.data(), static_cast<size_t>(n), capacity_);
+        if (record && record->imageId == imageId && record->sequence % geometry_.slotCount == i)
             records.push_back(std::move(*record));
     }
     std::sort(records.begin(), records.end(),
@@ -190,19 +209,34 @@ std::vector<JournalRecord> readAllRecords(int fd, uint64_t imageId, uint32_t cap
     return records;
 }
 
-void writeRecord(int fd, const JournalRecord& record, const fs::path& shown) {
+void ChipJournal::write(const JournalRecord& record) {
     const std::vector<uint8_t> bytes = formatRecord(record);
-    if (bytes.size() > journalSlotSize)
-        throw SimError(systemError("Cannot write", shown, EFBIG));
+    if (bytes.size() > geometry_.slotSize)
+        throw SimError(systemError("Cannot write", path_, EFBIG));
     // One write: a process killed during it leaves a record whose checksum fails.
     ssize_t n;
     do
-        n = ::pwrite(fd, bytes.data(), bytes.size(), slotOffset(record.sequence));
+        n = ::pwrite(fd_.get(), bytes.data(), bytes.size(),
+                     off_t(geometry_.slotOffset(record.sequence)));
     while (n < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(bytes.size()))
-        throw SimError(systemError("Cannot write", shown, n < 0 ? errno : ENOSPC));
-    if (::fdatasync(fd) != 0)
-        throw SimError(systemError("Cannot write", shown, errno));
+        throw SimError(systemError("Cannot write", path_, n < 0 ? errno : ENOSPC));
+    if (::fdatasync(fd_.get()) != 0)
+        throw SimError(systemError("Cannot write", path_, errno));
+}
+
+void ChipJournal::cutAfter(uint64_t imageId, uint64_t sequence) {
+    if (!fd_ || !writable_)
+        return;
+    static constexpr uint8_t cut[sizeof recordMagic] = {};
+    for (uint32_t i = 0; i < geometry_.slotCount; ++i) {
+        uint8_t head[24];
+        const off_t at = off_t(geometry_.slotOffset(i));
+        if (preadAll(fd_.get(), head, sizeof head, at) == ssize_t(sizeof head) &&
+            std::memcmp(head, recordMagic, sizeof recordMagic) == 0 &&
+            getLe64(head + 8) == imageId && getLe64(head + 16) > sequence)
+            pwriteAll(fd_.get(), cut, sizeof cut, at);
+    }
 }
 
 } // namespace corvanex::sim

@@ -30,6 +30,12 @@ std::string systemError(const std::string& what, const fs::path& path, int error
     return what + " " + path.string() + ": " + std::strerror(error) + ".";
 }
 
+std::string folderInPlace(const std::string& what, const fs::path& path) {
+    return what + " " + path.string() +
+           ": a folder stands where the simulated adapter keeps a file. Remove it, or run "
+           "\"corvanex-sim reset\", which removes it when it is empty.";
+}
+
 namespace {
 
 // Asked each time: a program may drop its privileges between two calls.
@@ -224,6 +230,8 @@ FileDescriptor openRegularFile(int folderFd, const char* name, const fs::path& s
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw SimError(systemError("Cannot read", shown, errno));
+    if (S_ISDIR(st.st_mode))
+        throw SimError(folderInPlace("Cannot read", shown));
     if (!S_ISREG(st.st_mode))
         throw SimError("Cannot read " + shown.string() + ": it is not a regular file.");
     if (status)
@@ -304,8 +312,11 @@ void replaceFile(int folderFd, const std::string& name, const uint8_t* bytes, si
         fail(errno);
     if (::close(fd.release()) != 0)
         fail(errno);
-    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0)
+    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
+        if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)
+            throw SimError(folderInPlace("Cannot write", shown));
         fail(errno);
+    }
     remover.armed = false;
     ::fsync(folderFd); // makes the rename itself last
 }

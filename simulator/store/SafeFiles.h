@@ -44,6 +44,9 @@ private:
 // "<what> <path>: <strerror(error)>."
 std::string systemError(const std::string& what, const std::filesystem::path& path, int error);
 
+// "<what> <path>: a folder stands where ... file", with what mends it.
+std::string folderInPlace(const std::string& what, const std::filesystem::path& path);
+
 // Creates the missing folders on the way to `dir` (not `dir` itself), each 0700 whatever
 // the umask.
 void createParentFolders(const std::filesystem::path& dir);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -22,11 +23,31 @@ const char* absoluteFromEnvironment(const char* name) {
     return value && value[0] == '/' ? value : nullptr;
 }
 
+// A relative folder is taken from the working folder once, at the first call that names
+// it: a program that changes its working folder later keeps its adapter.
+std::filesystem::path resolvedOnce(const char* dir) {
+    if (dir[0] == '/')
+        return folderName(dir);
+    static std::mutex mutex;
+    static std::string named;
+    static std::filesystem::path resolved;
+    std::lock_guard lock(mutex);
+    if (named != dir) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(dir, ec);
+        if (ec)
+            return folderName(dir);
+        named = dir;
+        resolved = folderName(absolute.lexically_normal());
+    }
+    return resolved;
+}
+
 } // namespace
 
 std::filesystem::path SimControl::defaultStateDir() {
     if (const char* dir = std::getenv("CORVANEX_SIM_STATE_DIR"); dir && *dir)
-        return folderName(dir);
+        return resolvedOnce(dir);
     if (const char* dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"))
         return std::filesystem::path(dir) / "corvanex-sim";
     if (const char* dir = absoluteFromEnvironment("XDG_STATE_HOME"))
@@ -65,41 +86,11 @@ namespace {
 
 // Every change needs a sound folder, chip image included: a damaged folder is only ever
 // started over by reset().
-template <class Change> void changeState(const StateFolder& folder, Change&& change) {
+template <class Change> void changeState(StateFolder&& folder, Change&& change) {
     AdapterState state = folder.readState();
     folder.readChip();
     change(state);
     folder.writeState(state);
-}
-
-// False when the adapter was plugged in (or out) already: that makes no event.
-bool setPlugged(const StateFolder& folder, bool plugged) {
-    AdapterState state = folder.readState();
-    folder.readChip();
-    if (state.plugged == plugged)
-        return false;
-    state.plugged = plugged;
-    ++state.plugEvents;
-    folder.writeState(state);
-    return true;
-}
-
-// Pulls out every adapter from `first` on that has a folder: also one that a process
-// killed while it added adapters plugged in without counting it yet. `skipDamaged`: a
-// folder that cannot be read is left (it fails every call anyway) and the others go on.
-void pullOutFrom(const std::filesystem::path& root, uint32_t first, bool skipDamaged) {
-    for (uint32_t k = std::max(first, 1u); k < maxDevices; ++k) {
-        const auto dir = deviceFolder(root, k);
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec)))
-            continue;
-        try {
-            setPlugged(StateFolder(dir), false);
-        } catch (const SimError&) {
-            if (!skipDamaged)
-                throw;
-        }
-    }
 }
 
 } // namespace
@@ -109,36 +100,14 @@ uint32_t SimControl::deviceCount() const {
     return root.readState().deviceCount;
 }
 
-// Each adapter is plugged in or out under its own lock, taken inside adapter 0's, before
-// the count changes: a process killed on the way leaves adapters pulled out that are
-// still counted, or plugged in that are not yet (the next change pulls those out), never
-// a counted adapter that is gone.
 void SimControl::setDeviceCount(uint32_t count) {
-    if (count < 1 || count > maxDevices)
-        throw SimError("The count of adapters must be from 1 to " + std::to_string(maxDevices) +
-                       ".");
-    StateFolder root(root_);
-    AdapterState state = root.readState();
-    root.readChip();
-    pullOutFrom(root_, count, false);
-    for (uint32_t k = state.deviceCount; k < count; ++k)
-        setPlugged(StateFolder(deviceFolder(root_, k)), true);
-    if (state.deviceCount == count)
-        return;
-    state.deviceCount = count;
-    root.writeState(state);
+    StateFolder(root_).setDeviceCount(count);
 }
 
 void SimControl::reset() {
-    if (device_ != 0) {
+    if (device_ != 0)
         requireDevice();
-        StateFolder(dir_).reset();
-        return;
-    }
-    StateFolder folder(dir_);
-    // The others are pulled out, as setDeviceCount(1) would.
-    pullOutFrom(dir_, 1, true);
-    folder.reset();
+    StateFolder(dir_).reset();
 }
 
 SimStatus SimControl::status() const {
@@ -174,10 +143,13 @@ SimStatus SimControl::status() const {
 }
 
 void SimControl::plug() {
-    setPlugged(open(), true);
+    StateFolder folder = open();
+    setPlugged(folder, true);
 }
+
 void SimControl::unplug() {
-    setPlugged(open(), false);
+    StateFolder folder = open();
+    setPlugged(folder, false);
 }
 
 void SimControl::setChipType(int type) {

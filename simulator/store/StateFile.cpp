@@ -4,10 +4,12 @@
 #include "StateFile.h"
 
 #include "FileFormat.h"
+#include "SimError.h"
 
 #include <charconv>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace corvanex::sim {
 namespace fs = std::filesystem;
@@ -92,6 +94,10 @@ std::vector<uint8_t> formatState(const AdapterState& s) {
         out << "trace 1\n";
     if (s.deviceCount != 1)
         out << "devices " << s.deviceCount << '\n';
+    if (s.pendingDeviceCount)
+        out << "pending-devices " << *s.pendingDeviceCount << '\n';
+    if (s.pendingReset)
+        out << "pending-reset 1\n";
     std::string text = out.str();
     text += "crc32 " + hex(crc32(text.data(), text.size()), 8) + '\n';
     return {text.begin(), text.end()};
@@ -153,34 +159,41 @@ AdapterState parseState(const std::vector<uint8_t>& bytes, const fs::path& path)
         if (s.deviceCount == 0)
             p.corrupt("the value of \"devices\" is not valid");
     }
+    if (p.next("pending-devices")) {
+        s.pendingDeviceCount = p.number<uint32_t>("pending-devices", maxDevices);
+        if (*s.pendingDeviceCount == 0)
+            p.corrupt("the value of \"pending-devices\" is not valid");
+    }
+    if (p.next("pending-reset"))
+        s.pendingReset = p.number<int>("pending-reset", 1) == 1;
     p.line(); // the checksum, verified above
     if (!p.atEnd())
         p.corrupt("it goes on after its checksum");
     return s;
 }
 
-AdapterState StateFolder::readState() const {
-    const fs::path path = statePath();
-    const auto bytes = readRegularFile(folder_.get(), "state", maxStateSize, path);
-    // The user's own file of that name, in a folder named by mistake, is not called
-    // corrupt, and no reset that would replace it is offered.
-    const std::string_view prefix(stateMagic, sizeof stateMagic - 2); // up to the version
-    const bool oursByName =
-        bytes && bytes->size() >= prefix.size() &&
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), prefix.size()) == prefix;
-    if (!oursByName && !recognisablyOurs())
-        throw notOurs();
-    if (!bytes)
-        throw SimError("The simulated adapter's state file " + path.string() + " is missing." +
-                       resetHint);
-    if (bytes->size() > maxStateSize)
-        StateParser(std::string_view(), path).corrupt("it is far too large");
-    return parseState(*bytes, path);
+std::optional<std::vector<uint8_t>> StateFile::readBytes() const {
+    return readRegularFile(folder_.get(), "state", maxStateSize, path_);
 }
 
-void StateFolder::writeState(const AdapterState& state) const {
+bool StateFile::writtenBySimulator(const std::optional<std::vector<uint8_t>>& bytes) {
+    const std::string_view prefix(stateMagic, sizeof stateMagic - 2); // up to the version
+    return bytes && bytes->size() >= prefix.size() &&
+           std::string_view(reinterpret_cast<const char*>(bytes->data()), prefix.size()) == prefix;
+}
+
+AdapterState StateFile::parse(const std::optional<std::vector<uint8_t>>& bytes) const {
+    if (!bytes)
+        throw SimError("The simulated adapter's state file " + path_.string() + " is missing." +
+                       resetHint);
+    if (bytes->size() > maxStateSize)
+        StateParser(std::string_view(), path_).corrupt("it is far too large");
+    return parseState(*bytes, path_);
+}
+
+void StateFile::write(const AdapterState& state) {
     const auto bytes = formatState(state);
-    sim::replaceFile(folder_.get(), "state", bytes.data(), bytes.size(), statePath());
+    replaceFile(folder_.get(), "state", bytes.data(), bytes.size(), path_);
 }
 
 } // namespace corvanex::sim

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The state folder itself: opening and locking it, making it whole at first use, and
-// starting it over.
+// starting it over. The work that spans several files (DeviceWork.cpp) is apart.
 #include "StateStore.h"
-
-#include "ChipFile.h"
-#include "StateFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +37,8 @@ fs::path folderName(const fs::path& dir) {
 }
 
 StateFolder::StateFolder(const fs::path& dir, std::chrono::milliseconds lockWait)
-    : dir_(folderName(dir)) {
+    : dir_(folderName(dir)), state_(folder_, dir_), chip_(folder_, dir_), volatile_(folder_),
+      trace_(folder_, dir_) {
     // A few rounds at most: each goes round again only when another process made or
     // replaced the folder meanwhile.
     for (int round = 0; round < 8; ++round)
@@ -55,12 +56,15 @@ bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
         createWhole(false);
         return false;
     }
-    // Checked before the lock is waited for: a folder of another user, or one others may
-    // reach, is refused at once, whoever holds its lock. Checked again once locked, as
-    // the folder may have been replaced meanwhile.
-    checkPrivateFolder(folder_.get(), dir_, folderWhat);
+    // Checked once locked, as the folder may have been replaced meanwhile; and before the
+    // lock is waited for, when it is taken: a folder of another user, or one others may
+    // reach, is refused at once, whoever holds its lock.
     std::string holder;
-    const bool locked = lockWithin(folder_.get(), lockWait, holder);
+    bool locked = ::flock(folder_.get(), LOCK_EX | LOCK_NB) == 0;
+    if (!locked) {
+        checkPrivateFolder(folder_.get(), dir_, folderWhat);
+        locked = lockWithin(folder_.get(), lockWait, holder);
+    }
     const struct stat st = checkPrivateFolder(folder_.get(), dir_, folderWhat);
     if (!locked)
         throw SimError(std::string(folderWhat) + " " + dir_.string() + " has been locked by " +
@@ -81,9 +85,15 @@ bool StateFolder::openAndLock(std::chrono::milliseconds lockWait) {
     }
     // The folder cannot be replaced (it holds other files, or its parent is closed to
     // this user): filled in place, the state last.
-    writeChip(erasedChip(1));
-    writeState(AdapterState{});
+    chip_.write(erasedChip(1));
+    state_.write(AdapterState{});
     return true;
+}
+
+ChipImage StateFolder::readChip() {
+    ChipImage chip;
+    chip_.read(chip);
+    return chip;
 }
 
 bool StateFolder::holdsNeitherFile() const {
@@ -183,10 +193,26 @@ std::optional<std::vector<uint8_t>> StateFolder::readFile(const char* name, size
     return readRegularFile(folder_.get(), name, maxSize, dir_ / name);
 }
 
-void StateFolder::replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+void StateFolder::replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     sim::replaceFile(folder_.get(), name, bytes.data(), bytes.size(), dir_ / name);
 }
 namespace {
+
+bool emptyFolder(int folderFd, const char* name) {
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            empty = false;
+    ::closedir(dir);
+    return empty;
+}
 
 // Whether the regular file `name` of the folder starts with `magic`; false for one that
 // is missing, unreadable or not a regular file.
@@ -203,9 +229,12 @@ bool startsWith(int folderFd, const char* name, std::string_view magic, const fs
     }
 }
 
+// An empty folder in a file's place counts as no file: reset removes it.
 bool exists(int folderFd, const char* name) {
     struct stat st {};
-    return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT;
+    return !S_ISDIR(st.st_mode) || st.st_nlink > 2 || !emptyFolder(folderFd, name);
 }
 
 } // namespace
@@ -214,8 +243,8 @@ bool exists(int folderFd, const char* name) {
 bool StateFolder::recognisablyOurs() const {
     if (!exists(folder_.get(), "state") && !exists(folder_.get(), "chip.bin"))
         return true;
-    return startsWith(folder_.get(), "state", "corvanex-sim-state ", statePath()) ||
-           startsWith(folder_.get(), "chip.bin", "CVXCHIP", chipPath());
+    return startsWith(folder_.get(), "state", "corvanex-sim-state ", state_.path()) ||
+           startsWith(folder_.get(), "chip.bin", "CVXCHIP", chip_.path());
 }
 
 SimError StateFolder::notOurs() const {
@@ -226,20 +255,55 @@ SimError StateFolder::notOurs() const {
                     "reset\" would replace them, and is refused here.");
 }
 
+AdapterState StateFolder::readState() {
+    AdapterState state = readStateFile();
+    if (state.pendingReset || state.pendingDeviceCount)
+        state = finishPending(std::move(state));
+    return state;
+}
+
+// The user's own file of that name, in a folder named by mistake, is not called corrupt,
+// and no reset that would replace it is offered.
+AdapterState StateFolder::readStateFile() {
+    const auto bytes = state_.readBytes();
+    if (!StateFile::writtenBySimulator(bytes) && !recognisablyOurs())
+        throw notOurs();
+    return state_.parse(bytes);
+}
+
+// The names the folder's files have, and their temporaries.
+constexpr const char* fileNames[] = {"state",         "state.tmp",    "chip.bin",
+                                     "chip.bin.tmp",  "chip.journal", "chip.journal.tmp",
+                                     "chip.volatile", "trace",        "trace.tmp"};
+
+void StateFolder::removeFoldersInPlaceOfFiles() {
+    for (const char* name : fileNames) {
+        struct stat st {};
+        if (::fstatat(folder_.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (::unlinkat(folder_.get(), name, AT_REMOVEDIR) != 0)
+            throw SimError("The folder " + (dir_ / name).string() +
+                           " stands where the simulated adapter keeps a file, and reset cannot "
+                           "remove it (" +
+                           std::strerror(errno) +
+                           "): move it away, then run \"corvanex-sim reset\" again.");
+    }
+}
+
 void StateFolder::reset() {
     if (!recognisablyOurs())
         throw notOurs();
-    AdapterState fresh;
+    removeFoldersInPlaceOfFiles();
+    AdapterState intent;
+    intent.pendingReset = true;
     try {
-        const AdapterState old = readState();
-        fresh.plugEvents = old.plugEvents + (old.plugged ? 0 : 1);
+        const AdapterState old = state_.parse(state_.readBytes());
+        intent.plugEvents = old.plugEvents + (old.plugged ? 0 : 1);
     } catch (const SimError&) {
         // Nothing to go on from: the count starts again.
     }
-    writeChip(erasedChip(1));
-    writeState(fresh);
-    forgetVolatile();
-    ::unlinkat(folder_.get(), "trace", 0);
+    state_.write(intent);
+    finishReset(intent);
 }
 
 } // namespace corvanex::sim

@@ -15,7 +15,7 @@
 #include "TraceFile.h"
 
 #include "FileFormat.h"
-#include "StateStore.h"
+#include "SimError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -110,22 +110,23 @@ bool appendTraceRing(int fd, const std::vector<WireTransaction>& added) {
     return pwriteAll(fd, bytes.data(), bytes.size(), 0);
 }
 
-WireTrace StateFolder::readTrace() const {
-    const FileDescriptor fd = openRegularFile(folder_.get(), "trace", tracePath());
+WireTrace TraceFile::read() const {
+    const FileDescriptor fd = openRegularFile(folder_.get(), "trace", path_);
     if (!fd)
         return {};
     auto trace = readTraceRing(fd.get());
     if (!trace)
-        throw SimError("The simulated adapter's wire trace " + tracePath().string() +
+        throw SimError("The simulated adapter's wire trace " + path_.string() +
                        " is damaged. Run \"corvanex-sim trace on\" to start a new one.");
     return std::move(*trace);
 }
 
-void StateFolder::startTrace() const {
-    replaceFile("trace", emptyTraceRing());
+void TraceFile::start() {
+    const std::vector<uint8_t> bytes = emptyTraceRing();
+    replaceFile(folder_.get(), "trace", bytes.data(), bytes.size(), path_);
 }
 
-void StateFolder::appendTrace(const std::vector<WireTransaction>& added) const {
+void TraceFile::append(const std::vector<WireTransaction>& added) {
     if (added.empty())
         return;
     // Opened as the other files are: no link followed, only a regular file of no other
@@ -138,9 +139,13 @@ void StateFolder::appendTrace(const std::vector<WireTransaction>& added) const {
             appendTraceRing(fd.get(), added))
             return;
         if (attempt == 0)
-            startTrace();
+            start();
     }
-    throw SimError(systemError("Cannot write", tracePath(), errno ? errno : EIO));
+    throw SimError(systemError("Cannot write", path_, errno ? errno : EIO));
+}
+
+void TraceFile::remove() {
+    ::unlinkat(folder_.get(), "trace", 0);
 }
 
 } // namespace corvanex::sim

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The chip's volatile state "chip.volatile": its address counter and the end of its write
 // cycle, one small record with its CRC-32, rewritten in place.
-#include "StateStore.h"
+#include "VolatileFile.h"
 
 #include "FileFormat.h"
 
@@ -56,22 +56,20 @@ int openVolatile(int folderFd, bool create) {
 
 } // namespace
 
-// The file is opened once for the read and the write of a transfer, and a record the
-// same as the one read is not written again: a transfer repeated (the same block read
-// again) costs one read of 32 bytes.
-std::optional<VolatileChipState> StateFolder::readVolatile() const {
-    volatileBytes_.clear();
-    if (!volatileFd_)
-        volatileFd_.reset(openVolatile(folder_.get(), true));
-    if (!volatileFd_)
+// A transfer repeated (the same block read again) costs one read of 40 bytes.
+std::optional<VolatileChipState> VolatileFile::read() {
+    lastBytes_.clear();
+    if (!fd_)
+        fd_.reset(openVolatile(folder_.get(), true));
+    if (!fd_)
         return std::nullopt;
     uint8_t bytes[volatileSize];
     ssize_t n;
     do
-        n = ::pread(volatileFd_.get(), bytes, sizeof bytes, 0);
+        n = ::pread(fd_.get(), bytes, sizeof bytes, 0);
     while (n < 0 && errno == EINTR);
     if (n == static_cast<ssize_t>(sizeof bytes))
-        volatileBytes_.assign(bytes, bytes + sizeof bytes);
+        lastBytes_.assign(bytes, bytes + sizeof bytes);
     if (n != static_cast<ssize_t>(sizeof bytes) ||
         std::memcmp(bytes, volatileMagic, sizeof volatileMagic) != 0 ||
         getLe32(bytes + volatileSize - 4) != crc32(bytes, volatileSize - 4))
@@ -88,7 +86,7 @@ std::optional<VolatileChipState> StateFolder::readVolatile() const {
     return state;
 }
 
-bool StateFolder::writeVolatile(const VolatileChipState& state) const {
+bool VolatileFile::write(const VolatileChipState& state) {
     std::vector<uint8_t> bytes(volatileMagic, volatileMagic + sizeof volatileMagic);
     putLe32(bytes, static_cast<uint32_t>(state.plugEvents));
     putLe32(bytes, static_cast<uint32_t>(state.plugEvents >> 32));
@@ -99,31 +97,31 @@ bool StateFolder::writeVolatile(const VolatileChipState& state) const {
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.committedNs)));
     putLe32(bytes, static_cast<uint32_t>(static_cast<uint64_t>(state.committedNs) >> 32));
     putLe32(bytes, crc32(bytes.data(), bytes.size()));
-    if (bytes == volatileBytes_)
+    if (bytes == lastBytes_)
         return true;
-    if (!volatileFd_)
-        volatileFd_.reset(openVolatile(folder_.get(), true));
-    if (!volatileFd_) {
-        forgetVolatile();
+    if (!fd_)
+        fd_.reset(openVolatile(folder_.get(), true));
+    if (!fd_) {
+        forget();
         return false;
     }
     // One small write at offset 0: a reader sees the old or the new record, and the
     // checksum turns anything else into a chip just powered up.
     ssize_t n;
     do
-        n = ::pwrite(volatileFd_.get(), bytes.data(), bytes.size(), 0);
+        n = ::pwrite(fd_.get(), bytes.data(), bytes.size(), 0);
     while (n < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(bytes.size())) {
-        forgetVolatile();
+        forget();
         return false;
     }
-    volatileBytes_ = std::move(bytes);
+    lastBytes_ = std::move(bytes);
     return true;
 }
 
-void StateFolder::forgetVolatile() const {
+void VolatileFile::forget() {
     ::unlinkat(folder_.get(), "chip.volatile", 0);
-    volatileFd_.reset();
-    volatileBytes_.clear();
+    fd_.reset();
+    lastBytes_.clear();
 }
 } // namespace corvanex::sim

@@ -12,6 +12,7 @@
 #include "FileFormat.h"
 #include "StateStore.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sched.h>
@@ -46,8 +47,11 @@ uint64_t sequenceOf(const std::vector<uint8_t>& chipFile) {
     return chipFile.size() >= 36 ? getLe64(chipFile.data() + 24) : 0;
 }
 
+// The journal of the fixture's 24C02.
+const JournalGeometry geometry = journalGeometry(256);
+
 size_t slotOffset(uint64_t sequence) {
-    return journalHeaderSize + (sequence % journalSlots) * journalSlotSize;
+    return geometry.slotOffset(sequence);
 }
 
 // ---- what a write costs on disk ----
@@ -93,7 +97,7 @@ protected:
         control().writeChip(before_); // through the journal: it exists from here
         chipBefore_ = readFileBytes(chipPath());
         journalBefore_ = readFileBytes(journalPath());
-        ASSERT_EQ(journalBefore_.size(), journalFileSize);
+        ASSERT_EQ(journalBefore_.size(), geometry.fileSize());
         ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
         ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 0x20, 16, data_.data()), 0);
         std::copy(data_.begin(), data_.end(), after_.begin() + 0x20);
@@ -277,7 +281,7 @@ TEST_F(LeftRecord, BytesLostBeforeAFlushComeBackFromTheRingAfterANewBoot) {
     auto journal = readFileBytes(journalPath());
     for (uint64_t sequence = sequence_ - 1; sequence <= sequence_ + 1; ++sequence) {
         const size_t at = slotOffset(sequence);
-        auto record = parseRecord(&journal[at], journalSlotSize, 256);
+        auto record = parseRecord(&journal[at], geometry.slotSize, 256);
         ASSERT_TRUE(record) << sequence;
         record->boot ^= 1;
         const auto bytes = formatRecord(*record);
@@ -286,6 +290,55 @@ TEST_F(LeftRecord, BytesLostBeforeAFlushComeBackFromTheRingAfterANewBoot) {
     writeFileBytes(journalPath(), journal);
     EXPECT_EQ(readAfresh(), expected);
 }
+
+// The file as it was before three writes, their records left in the ring with the middle
+// one damaged: the first is replayed, and the third, made for the image the second would
+// have left, is never replayed onto the image the next write makes in the second's slot.
+TEST_F(LeftRecord, ARecordAfterADamagedOneIsNeverReplayed) {
+    const std::vector<uint8_t> chipBefore = readFileBytes(chipPath());
+    const uint8_t values[] = {0x51, 0x52, 0x53};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 0x80 + i, 1, &values[i]), 0);
+    auto journal = readFileBytes(journalPath());
+    journal[slotOffset(sequence_ + 2) + recordFixedSize] ^= 0xFF; // in the second's range
+    writeFileBytes(journalPath(), journal);
+    writeFileBytes(chipPath(), chipBefore);
+
+    auto expected = after_;
+    expected[0x80] = values[0];
+    EXPECT_EQ(readAfresh(), expected);
+    const uint8_t next = 0x99;
+    ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 0x90, 1, &next), 0);
+    expected[0x90] = next;
+    EXPECT_EQ(readAfresh(), expected);
+    EXPECT_EQ(control().readChip(), expected);
+}
+
+// ---- the journal's size ----
+
+class JournalSize : public StateDirTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JournalSize, IsSizedToTheChip) {
+    const int type = GetParam();
+    const uint32_t capacity = chipType(type).capacity;
+    control().setChipType(type);
+    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    const uint8_t value = 0x12;
+    ASSERT_NE(Corvane_WriteEEPROM(0, type, capacity - 1, 1, &value), 0);
+    const size_t size = readFileBytes(dir_ / "chip.journal").size();
+    // 16 slots, each at least twice the chip (up to 16 KiB), and a header.
+    EXPECT_LE(size, 4096 + 16 * std::max<size_t>(512, std::min<size_t>(4 * capacity, 16384)))
+        << chipType(type).name;
+    EXPECT_GE(size, 16 * std::min<size_t>(2 * capacity, 16384)) << chipType(type).name;
+    // A whole chip changed at once still fits a record, up to the largest slot.
+    control().writeChip(pattern(capacity, 7));
+    EXPECT_EQ(control().readChip(), pattern(capacity, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, JournalSize,
+                         ::testing::Values(CORVANE_24C01, CORVANE_24C02, CORVANE_24C16,
+                                           CORVANE_24C64, CORVANE_24C4096),
+                         [](const auto& info) { return std::string(chipType(info.param).name); });
 
 // A folder its owner closed to writing (0500): the chip's files already there are written
 // in place, so reads and small writes go on without making a file.
@@ -325,40 +378,38 @@ TEST_F(StateDirTest, WritesGoRoundTheRingAndEveryReaderSeesThemAll) {
     auto expected = pattern(256, 21);
     control().writeChip(expected);
     ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
-    for (uint32_t i = 0; i < 2 * journalSlots + 3; ++i) {
+    for (uint32_t i = 0; i < 2 * geometry.slotCount + 3; ++i) {
         const uint8_t value = static_cast<uint8_t>(i * 7 + 1);
         const uint32_t cell = (i * 37) % 256;
         ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, cell, 1, &value), 0);
         expected[cell] = value;
     }
     EXPECT_EQ(control().readChip(), expected);
-    EXPECT_EQ(readFileBytes(dir_ / "chip.journal").size(), journalFileSize);
+    EXPECT_EQ(readFileBytes(dir_ / "chip.journal").size(), geometry.fileSize());
 }
 
-// ---- the earlier format ----
+// ---- the earlier formats ----
 
-TEST_F(StateDirTest, AFolderOfTheEarlierFormatLoadsAndIsWrittenInTheNewOne) {
-    const auto image = pattern(256, 31);
-    const std::string magic = "CVXCHIP2";
-    std::vector<uint8_t> file(magic.begin(), magic.end());
-    putLe32(file, 1);   // 24C02
-    putLe32(file, 256); // its capacity
-    file.insert(file.end(), image.begin(), image.end());
-    putLe32(file, crc32(file.data(), file.size()));
-    writeFileBytes(dir_ / "chip.bin", file);
-    std::error_code ec;
-    fs::remove(dir_ / "chip.journal", ec);
-
-    EXPECT_EQ(control().readChip(), image);
-    ASSERT_NE(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
-    const uint8_t value = 0x42;
-    ASSERT_NE(Corvane_WriteEEPROM(0, CORVANE_24C02, 3, 1, &value), 0);
-    auto expected = image;
-    expected[3] = value;
-    EXPECT_EQ(control().readChip(), expected);
-    const auto now = readFileBytes(dir_ / "chip.bin");
-    ASSERT_GE(now.size(), 8u);
-    EXPECT_EQ(std::string(now.begin(), now.begin() + 8), "CVXCHIP3");
+// Reset is their cure: the message says so, and reset starts the folder over.
+TEST_F(StateDirTest, AChipFileOfAnEarlierFormatIsRefusedWithTheHintToReset) {
+    for (const std::string magic : {"CVXCHIP1", "CVXCHIP2"}) {
+        std::vector<uint8_t> file(magic.begin(), magic.end());
+        putLe32(file, 1);   // 24C02
+        putLe32(file, 256); // its capacity
+        const auto image = pattern(256, 31);
+        file.insert(file.end(), image.begin(), image.end());
+        putLe32(file, crc32(file.data(), file.size()));
+        writeFileBytes(dir_ / "chip.bin", file);
+        try {
+            control().readChip();
+            ADD_FAILURE() << magic << " was read";
+        } catch (const SimError& e) {
+            EXPECT_NE(std::string(e.what()).find("earlier version"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("corvanex-sim reset"), std::string::npos);
+        }
+        control().reset();
+        EXPECT_EQ(control().readChip(), std::vector<uint8_t>(256, 0xFF));
+    }
 }
 
 // ---- the checksum kept at the cost of the bytes changed ----
@@ -381,8 +432,8 @@ TEST(ChecksumChange, MatchesTheChecksumOfTheWholeMessage) {
 }
 
 TEST(JournalRecordFormat, RoundTripsAndRefusesRangesBeyondTheChip) {
-    const JournalRecord record{
-        0x1122334455667788u, 9, currentBoot(), 0xCAFEF00Du, {{4, {1, 2, 3}}, {250, {9}}}};
+    const JournalRecord record{0x1122334455667788u, 9,           currentBoot(),
+                               0x12345678u,         0xCAFEF00Du, {{4, {1, 2, 3}}, {250, {9}}}};
     const auto bytes = formatRecord(record);
     EXPECT_EQ(parseRecord(bytes.data(), bytes.size(), 256), record);
     EXPECT_FALSE(parseRecord(bytes.data(), bytes.size(), 250)) << "a range beyond the chip";

@@ -10,8 +10,10 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -149,6 +151,64 @@ TEST_F(Devices, AKilledCountChangeLeavesEveryFolderSound) {
         EXPECT_FALSE(StateFolder(deviceFolder(dir_, k)).readState().plugged)
             << "device " << k << " was taken away";
     }
+}
+
+// A process killed part way through a change of the count, or a reset, while it waits for
+// an adapter's lock: the next process to read the count finishes the change, so that no
+// one sees the old count with some adapters already pulled out.
+class KilledPartWay : public Devices {
+protected:
+    // Runs `change` in a child while adapter `held`'s lock is taken here, waits until
+    // adapter `held - 1` is pulled out (the child then waits for the lock) and kills it.
+    void killWhileWaitingFor(uint32_t held, const std::function<void()>& change) {
+        std::optional<StateFolder> lock;
+        lock.emplace(deviceFolder(dir_, held));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                change();
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ASSERT_GT(pid, 0);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (StateFolder(deviceFolder(dir_, held - 1)).readState().plugged &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the change ended before it was killed";
+        lock.reset();
+    }
+    bool pluggedIn(uint32_t k) const {
+        return StateFolder(deviceFolder(dir_, k)).readState().plugged;
+    }
+};
+
+TEST_F(KilledPartWay, ACountChangeIsFinishedByTheNextProcess) {
+    control().setDeviceCount(4);
+    killWhileWaitingFor(3, [&] { SimControl(dir_).setDeviceCount(2); });
+    EXPECT_EQ(control().deviceCount(), 2u);
+    EXPECT_FALSE(pluggedIn(2));
+    EXPECT_FALSE(pluggedIn(3));
+    control().setDeviceCount(4);
+    for (uint32_t k = 1; k < 4; ++k)
+        EXPECT_TRUE(device(k).status().plugged) << "device " << k;
+}
+
+TEST_F(KilledPartWay, AResetIsFinishedByTheNextProcess) {
+    control().writeChip(pattern(256, 9));
+    control().setSwitches(0x3C);
+    control().setDeviceCount(3);
+    killWhileWaitingFor(2, [&] { SimControl(dir_).reset(); });
+    const SimStatus status = control().status();
+    EXPECT_EQ(status.deviceCount, 1u);
+    EXPECT_EQ(status.switches, 0xFF);
+    EXPECT_EQ(control().readChip(), std::vector<uint8_t>(256, 0xFF));
+    EXPECT_FALSE(pluggedIn(1));
+    EXPECT_FALSE(pluggedIn(2));
 }
 
 // ---- the library ----
