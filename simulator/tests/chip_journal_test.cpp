@@ -2,8 +2,9 @@
 // The chip image written through its journal: what a write puts on disk, records cut
 // short or damaged at every byte, a whole record left unapplied and replayed by the next
 // reader (one that cannot write too), bytes lost before a flush brought back from the
-// ring, the ring going round, the checksum kept at the cost of the bytes changed, and a
-// folder of the earlier format.
+// ring, the ring going round, a record after a damaged one never replayed, the journal
+// sized to the chip, the checksum kept at the cost of the bytes changed, and chip files
+// of earlier formats refused.
 #include "TestSupport.h"
 
 #include "ChipJournal.h"

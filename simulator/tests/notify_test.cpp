@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Plug events reaching a registered routine on the library's own thread: from the control
-// command in another process, in order, also in storms; none after unregistering.
+// command in another process, in order, also in bursts; none after unregistering.
 #include "TestSupport.h"
 
 #include "CorvaneX.h"
@@ -106,9 +106,10 @@ TEST_F(Notify, RegistrationReportsChangesNotThePresentState) {
         << "the adapter was in at registration; the first call is its removal";
 }
 
-TEST_F(Notify, StormArrivesWholeAndInOrder) {
+// A short burst; the storm of 2,000 events is a soak test (tests/soak).
+TEST_F(Notify, BurstArrivesWholeAndInOrder) {
     ASSERT_NE(Corvane_SetDeviceNotify(0, nullptr, firstRoutine), 0);
-    const int toggles = 1000;
+    const int toggles = 20;
     SimControl control = this->control();
     for (int i = 0; i < toggles; ++i) {
         control.unplug();
