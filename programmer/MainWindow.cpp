@@ -2,6 +2,7 @@
 // Building the window and keeping what it shows in step with its state.
 #include "MainWindow.h"
 
+#include "Checksums.h"
 #include "ChipJobRunner.h"
 #include "ChipList.h"
 #include "ChipWorks.h"
@@ -76,6 +77,10 @@ MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
     };
     connect(hexView_, &HexView::cursorPositionChanged, this, showCursor);
     showCursor(hexView_->cursorPosition());
+    connect(hexView_, &HexView::selectionChanged, this, &MainWindow::updateChecksums);
+    connect(hexView_->document(), &HexDocument::bytesChanged, this, &MainWindow::updateChecksums);
+    connect(hexView_->document(), &HexDocument::dataReset, this, &MainWindow::updateChecksums);
+    updateChecksums();
     // A paste refused changes nothing; the status bar says why.
     connect(hexView_, &HexView::pasteRefused, this, [this](HexView::PasteResult result) {
         statusBar()->showMessage(HexView::pasteResultText(result), 15000);
@@ -147,12 +152,16 @@ void MainWindow::buildWidgets() {
     typeLabel_ = new QLabel(this);
     typeLabel_->setObjectName("chipTypeState");
     typeLabel_->setAccessibleDescription(tr("Chosen chip type"));
+    checksumLabel_ = new QLabel(this);
+    checksumLabel_->setObjectName("checksums");
+    checksumLabel_->setAccessibleDescription(tr("Checksums of the image or the selection"));
     cursorLabel_ = new QLabel(this);
     cursorLabel_->setObjectName("cursorAddress");
     cursorLabel_->setAccessibleDescription(tr("Cursor address"));
     // Permanent, so that a passing message (what Detect found) never hides the plug state.
     statusBar()->addPermanentWidget(plugLabel_);
     statusBar()->addPermanentWidget(typeLabel_);
+    statusBar()->addPermanentWidget(checksumLabel_);
     statusBar()->addPermanentWidget(cursorLabel_);
 }
 
@@ -264,6 +273,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hexView_ && event->type() == QEvent::FocusIn)
         statusBar()->showMessage(HexView::keysHint(), 10000);
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::updateChecksums() {
+    const qsizetype selected = hexView_->selectionLength();
+    const QByteArray bytes = selected > 0 ? hexView_->selectedBytes() : hexView_->data();
+    if (bytes.isEmpty()) {
+        checksumLabel_->clear();
+        return;
+    }
+    const QString sums = Checksums::text(Checksums::of(bytes));
+    checksumLabel_->setText(
+        selected > 0 ? tr("Selection, %1: %2").arg(ProgressText::size(uint64_t(selected)), sums)
+                     : tr("Image: %1").arg(sums));
 }
 
 QString MainWindow::plugStateText() const {

@@ -103,6 +103,8 @@ private:
     void updateState();
     void updateTitle();
     void updateDifferences();
+    // The CRC-32 and byte sum of the selection, or of the whole image.
+    void updateChecksums();
     // When the image and what it is compared with differ in length: by how much, and where.
     QString lengthDifference() const;
     void goToAddress();
@@ -145,6 +147,7 @@ private:
     QLabel* plugLabel_ = nullptr;
     QLabel* typeLabel_ = nullptr;
     QLabel* cursorLabel_ = nullptr;
+    QLabel* checksumLabel_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QPointer<FindDialog> findDialog_;
     Actions actions_{};

@@ -198,6 +198,41 @@ private slots:
             qPrintable(view->text(QAccessible::Description)));
     }
 
+    void checksumsOfImageAndSelection_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<int>("selectKeys"); // Shift+Right presses from the start
+        QTest::addColumn<QString>("shown");
+        // CBF43926H is CRC-32's published check value, of "123456789".
+        QTest::newRow("whole image")
+            << QByteArray("123456789") << 0 << "Image: CRC-32 CBF43926H, sum 01DDH";
+        QTest::newRow("a selection")
+            << QByteArray("123456789") << 3 << "Selection, 4 B: CRC-32 9BE3E0A3H, sum 00CAH";
+        QTest::newRow("erased 24C02")
+            << QByteArray(256, char(0xFF)) << 0 << "Image: CRC-32 FEA8A821H, sum FF00H";
+        QTest::newRow("no image") << QByteArray() << 0 << "";
+    }
+
+    void checksumsOfImageAndSelection() {
+        QFETCH(QByteArray, image);
+        QFETCH(int, selectKeys);
+        QFETCH(QString, shown);
+        Window w;
+        w->hexView()->setData(image);
+        w->hexView()->setFocus();
+        for (int i = 0; i < selectKeys; ++i)
+            QTest::keyClick(w->hexView(), Qt::Key_Right, Qt::ShiftModifier);
+        auto* label = w->findChild<QLabel*>(QStringLiteral("checksums"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), shown);
+        // An edit is counted at once.
+        if (!image.isEmpty()) {
+            QTest::keyClick(w->hexView(), Qt::Key_Left); // ends the selection
+            QTest::keyClick(w->hexView(), Qt::Key_Home);
+            QTest::keyClicks(w->hexView(), QStringLiteral("00"));
+            QVERIFY2(label->text() != shown, qPrintable(label->text()));
+        }
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");

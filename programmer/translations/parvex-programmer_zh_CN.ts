@@ -865,6 +865,18 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>Chip types</source>
             <translation>芯片型号列表</translation>
         </message>
+        <message>
+            <source>Checksums of the image or the selection</source>
+            <translation>映像或选区的校验和</translation>
+        </message>
+        <message>
+            <source>Selection, %1: %2</source>
+            <translation>选区，%1：%2</translation>
+        </message>
+        <message>
+            <source>Image: %1</source>
+            <translation>映像：%1</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
@@ -1029,6 +1041,13 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>Address %1H: %2H. Row %3H: %4, &quot;%5&quot;.</source>
             <translation>地址 %1H：%2H。行 %3H：%4，&quot;%5&quot;。</translation>
+        </message>
+    </context>
+    <context>
+        <name>Checksums</name>
+        <message>
+            <source>CRC-32 %1H, sum %2H</source>
+            <translation>CRC-32 %1H，和 %2H</translation>
         </message>
     </context>
 </TS>
