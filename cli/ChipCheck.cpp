@@ -21,6 +21,15 @@ std::string names(const std::vector<const eeprom::ChipType*>& types) {
     return text;
 }
 
+// The candidates but the probable type.
+std::string others(const eeprom::Detection& d) {
+    std::vector<const eeprom::ChipType*> rest;
+    for (const eeprom::ChipType* t : d.candidates)
+        if (!(*t == *d.type))
+            rest.push_back(t);
+    return names(rest);
+}
+
 } // namespace
 
 const eeprom::ChipType& chipForWork(const Request& r, Adapter& adapter, Console& c) {
@@ -64,8 +73,10 @@ json runDetect(const Request& r, Adapter& adapter, Console& c) {
     json candidates = json::array();
     for (const eeprom::ChipType* t : d.candidates)
         candidates.push_back(t->name);
+    // A probable type is named, with the others left: only an unknown one fails.
+    const bool named = d.certainty != eeprom::Certainty::Unknown;
     json result{{"command", "detect"},
-                {"type", d.candidates.size() == 1 ? json(d.type->name) : json(nullptr)},
+                {"type", named ? json(d.type->name) : json(nullptr)},
                 {"certainty", eeprom::certaintyName(d.certainty)},
                 {"candidates", candidates},
                 {"answering", d.answering},
@@ -75,15 +86,17 @@ json runDetect(const Request& r, Adapter& adapter, Console& c) {
                 {"reasons", d.reasons},
                 {"busBytes", d.busBytes}};
     if (!r.json) {
-        if (d.candidates.size() == 1)
-            c.out << d.type->name << " (" << eeprom::certaintyName(d.certainty) << ")\n";
+        if (d.certainty == eeprom::Certainty::Certain)
+            c.out << d.type->name << " (certain)\n";
+        else if (named)
+            c.out << d.type->name << " (probable), or " << others(d) << '\n';
         else
             c.out << "unknown: " << names(d.candidates) << '\n';
         if (!r.quiet)
             for (const std::string& reason : d.reasons)
                 c.out << "  " << reason << '\n';
     }
-    if (d.candidates.size() != 1)
+    if (!named)
         throw Failure{exitFailed,
                       "cannot tell which of " + names(d.candidates) + " is fitted" +
                           (r.probeWrite ? "" : "; --probe-write tells them apart"),

@@ -47,11 +47,17 @@ AddressWidth readAddressWidth(DetectBus& bus, uint8_t device7, uint8_t cell, int
     size_t fewest = 0; // the most values seen in one window
     for (int step = 0; step < windows; ++step) {
         const auto at = static_cast<uint8_t>(cell + step * stride);
+        // Three reads from the same cell, of 31, 30 and 31 bytes: on a two-byte chip they
+        // read on 31 and then 61 bytes further, and only contents that repeat every 31 and
+        // every 61 bytes, one value throughout, read the same each time.
         const auto first = bus.read1(device7, at, window);
-        const auto second = bus.read1(device7, at, window);
-        if (first != second) {
+        const auto second = bus.read1(device7, at, window - 1);
+        bool same = std::equal(second.begin(), second.end(), first.begin());
+        if (same)
+            same = bus.read1(device7, at, window) == first;
+        if (!same) {
             w.addressBytes = 2;
-            w.reason = "two reads from cell " + hexAddress(at) +
+            w.reason = "reads from cell " + hexAddress(at) +
                        " with one address byte gave different bytes: the chip takes two "
                        "address bytes (its counter ran on)";
             w.busBytes = bus.bytes() - before;
@@ -71,6 +77,8 @@ AddressWidth readAddressWidth(DetectBus& bus, uint8_t device7, uint8_t cell, int
     w.weak = fewest < 4;
     w.reason = "reads from one cell gave the same bytes each time: the chip takes one address "
                "byte";
+    if (w.weak)
+        w.reason += ", as far as so few byte values show";
     return w;
 }
 
@@ -91,7 +99,7 @@ AddressWidth findAddressWidth(Adapter& adapter, uint32_t device, uint8_t device7
     }
     // Windows side by side over the whole block of 256 cells (on a two-byte chip, as many
     // bytes on from its counter) before the contents count as one value throughout: at
-    // most 612 bytes on the wire, 14 ms at 400 kHz, and only on a blank chip.
+    // most 910 bytes on the wire, 21 ms at 400 kHz, and only on a blank chip.
     AddressWidth w =
         detail::readAddressWidth(bus, device7, cell, (256 + window - 1) / window, window);
     w.busBytes = bus.bytes();

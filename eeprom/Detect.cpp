@@ -9,7 +9,6 @@
 #include "Numbers.h"
 
 #include <algorithm>
-#include <set>
 
 namespace parvex::eeprom {
 
@@ -51,14 +50,16 @@ public:
 private:
     void blockBits();
     void addressWidth();
-    void sizeOneByte();
-    void sizeTwoBytes();
+    void sizes();
     void probeWidth();
     void probeSize();
-    // Keeps the candidates `keep` says yes to.
-    template <class Keep> void narrow(Keep keep) {
-        std::erase_if(d_.candidates, [&](const ChipType* t) { return !keep(*t); });
+    void conclude();
+    // Drops the candidates `ruledOut` says yes to: only what the chip's answers prove.
+    template <class RuledOut> void ruleOut(RuledOut ruledOut) {
+        std::erase_if(d_.candidates, [&](const ChipType* t) { return ruledOut(*t); });
     }
+    // The candidates of one address width, smallest first.
+    std::vector<const ChipType*> ofWidth(int addressBytes) const;
     void note(const std::string& reason) { d_.reasons.push_back(reason); }
     uint8_t differentFrom(uint8_t a, uint8_t b) const;
 
@@ -66,8 +67,18 @@ private:
     Adapter& adapter_;
     uint32_t device_;
     Detection d_;
-    bool weak_ = false; // a decision rested on windows of few values
+    int likelyWidth_ = 0; // the width the reads point at, proven or not
+    bool widthProven_ = false;
+    uint32_t wrapSeen_ = 0; // the smallest boundary where every place read alike
 };
+
+std::vector<const ChipType*> Detector::ofWidth(int addressBytes) const {
+    std::vector<const ChipType*> types;
+    for (const ChipType* t : d_.candidates)
+        if (t->addressBytes == addressBytes)
+            types.push_back(t);
+    return types;
+}
 
 void Detector::blockBits() {
     // The first probe waits out a write cycle that the command before may have begun.
@@ -79,9 +90,11 @@ void Detector::blockBits() {
             throw EepromError(Cause::Unplugged, Phase::Detect,
                               "the adapter (device " + toolbox::hexIndex(device_) +
                                   ") is unplugged or cannot be opened");
+        // The library fails a transfer and a NAK alike: both are named.
         throw EepromError(Cause::NoDevice, Phase::Detect,
-                          "nothing acknowledges the device address 50H (NAK): no chip is "
-                          "fitted, or it answers at another address");
+                          "nothing acknowledges the device address 50H (NAK), or the transfers "
+                          "failed: no chip is fitted, it answers at another address, or the "
+                          "bus or the library fails");
     }
     const auto answered = [&](uint8_t a) {
         return std::find(d_.answering.begin(), d_.answering.end(), a) != d_.answering.end();
@@ -96,7 +109,7 @@ void Detector::blockBits() {
         ++bits;
     }
     d_.blockBits = bits;
-    narrow([&](const ChipType& t) { return t.blockBits == bits; });
+    ruleOut([&](const ChipType& t) { return t.blockBits != bits; });
     const uint8_t lastBlock = static_cast<uint8_t>(base + (1 << bits) - 1);
     note((bits ? hexAddress(base) + "-" + hexAddress(lastBlock) : hexAddress(base)) + " answer" +
          (bits ? "" : "s") + ": " + std::to_string(bits) + " block bit" + (bits == 1 ? "" : "s") +
@@ -111,69 +124,52 @@ void Detector::addressWidth() {
     // other places again, and a chip that stays unknown is refused or probed.
     const AddressWidth w = detail::readAddressWidth(bus_, base, 0, 4, 0x40);
     note(w.reason);
-    if (w.addressBytes == 0)
+    likelyWidth_ = w.addressBytes;
+    // Two reads that differ prove two bytes; three alike of many values rule out every
+    // contents a two-byte chip could hold but one made to mimic these very reads. Alike
+    // but of few values, they point at one byte without ruling out two.
+    if (w.addressBytes == 0 || w.weak)
         return;
-    weak_ = weak_ || w.weak;
+    widthProven_ = true;
     d_.addressBytes = w.addressBytes;
-    narrow([&](const ChipType& t) { return t.addressBytes == w.addressBytes; });
+    ruleOut([&](const ChipType& t) { return t.addressBytes != w.addressBytes; });
 }
 
-void Detector::sizeOneByte() {
-    if (d_.candidates.size() < 2)
-        return; // 24C04, 24C08, 24C16: the block bits tell
-    // 24C01 or 24C02: a 24C01 wraps at 80H.
-    const auto low = bus_.read1(base, 0x00, 128);
-    const auto high = bus_.read1(base, 0x80, 128);
-    if (low != high) {
-        narrow([](const ChipType& t) { return t.capacity > 128; });
-        note("cells 80H-FFH differ from 00H-7FH: 256 bytes");
-        return;
-    }
-    const Evidence e = evidenceOf(low);
-    if (e == Evidence::None) {
-        note("cells 80H-FFH hold the same bytes as 00H-7FH, one value or a short repeating "
-             "pattern: 128 or 256 bytes");
-        return;
-    }
-    weak_ = weak_ || e == Evidence::Weak;
-    narrow([](const ChipType& t) { return t.capacity <= 128; });
-    note("cells 80H-FFH read the same as 00H-7FH: the addresses wrap at 80H, 128 bytes");
-}
-
-void Detector::sizeTwoBytes() {
-    if (d_.candidates.size() < 2)
-        return; // 24C1024, 24C2048, 24C4096: the block bits tell
-    // A window that does not hold one value throughout, within the smallest chip.
-    uint16_t at = 0;
-    std::vector<uint8_t> reference;
-    for (uint16_t a = 0; a < 0x1000; a += 0x200) {
-        reference = bus_.read2(base, a, 32);
-        at = a;
-        if (evidenceOf(reference) != Evidence::None)
-            break;
-    }
-    const Evidence e = evidenceOf(reference);
+void Detector::sizes() {
+    // Every boundary below the largest candidate of the width, smallest first: a
+    // difference rules out the sizes up to it, equal places only point at a wrap. Places
+    // alike at one boundary and different at a larger one are a copy, not a wrap.
     for (const ChipType& boundary : chipTypes()) {
-        if (d_.candidates.size() < 2)
-            break;
+        const auto types = ofWidth(likelyWidth_);
+        if (types.size() < 2)
+            return;
         const uint32_t size = boundary.capacity;
-        if (size < d_.candidates.front()->capacity || size >= d_.candidates.back()->capacity)
+        if (boundary.addressBytes != likelyWidth_ || boundary.blockBits != d_.blockBits ||
+            size < types.front()->capacity || size >= types.back()->capacity)
             continue;
-        const auto there = bus_.read2(base, static_cast<uint16_t>(at + size), 32);
-        if (there != reference) {
-            narrow([&](const ChipType& t) { return t.capacity > size; });
-            note("the bytes at " + hexAddress(at + size, 4) + " differ from those at " +
-                 hexAddress(at, 4) + ": more than " + hexAddress(size) + " bytes");
-        } else if (e != Evidence::None) {
-            weak_ = weak_ || e == Evidence::Weak;
-            narrow([&](const ChipType& t) { return t.capacity <= size; });
-            note("the bytes at " + hexAddress(at + size, 4) + " are those at " + hexAddress(at, 4) +
-                 ": the addresses wrap at " + hexAddress(size) + " bytes");
+        const std::string apart = "bytes " + hexAddress(size) + " apart ";
+        switch (detail::compareAcross(bus_, likelyWidth_, size)) {
+        case detail::Wrap::Differs:
+            ruleOut([&](const ChipType& t) {
+                return t.addressBytes == likelyWidth_ && t.capacity <= size;
+            });
+            if (wrapSeen_ <= size)
+                wrapSeen_ = 0; // alike there by a copy
+            note(apart + "differ: more than " + hexAddress(size) + " bytes");
+            break;
+        case detail::Wrap::Seen:
+            if (!wrapSeen_)
+                wrapSeen_ = size;
+            note(apart + "read the same" + (likelyWidth_ == 2 ? " at several places" : "") +
+                 ": the addresses seem to wrap at " + hexAddress(size) +
+                 ", unless a larger chip holds the same bytes in each part");
+            break;
+        case detail::Wrap::Hidden:
+            note(apart + "read the same, one value or a short repeating pattern: the contents "
+                         "hide whether the addresses wrap there");
+            break;
         }
     }
-    if (e == Evidence::None && d_.candidates.size() > 1)
-        note("the reads gave one byte value or a short repeating pattern throughout: the "
-             "contents hide where the addresses wrap");
 }
 
 uint8_t Detector::differentFrom(uint8_t a, uint8_t b) const {
@@ -189,13 +185,17 @@ void Detector::probeWidth() {
     const uint8_t old = bus_.read1(base, 0, 1)[0];
     const uint8_t probe = static_cast<uint8_t>(~old);
     bus_.write1(base, 0, probe);
-    const uint8_t got = bus_.read1(base, 0, 1)[0];
+    // Read twice: a two-byte chip reads on from its counter, which the write just set, so
+    // its bytes change from one read to the next where a one-byte chip's stay.
+    const auto got = bus_.read1(base, 0, 8);
+    const bool stayed = got[0] == probe && bus_.read1(base, 0, 8) == got;
     d_.probed = true;
-    if (got == probe) {
+    if (stayed) {
         bus_.write1(base, 0, old);
         if (bus_.read1(base, 0, 1)[0] == old) {
-            d_.addressBytes = 1;
-            narrow([](const ChipType& t) { return t.addressBytes == 1; });
+            widthProven_ = true;
+            likelyWidth_ = d_.addressBytes = 1;
+            ruleOut([](const ChipType& t) { return t.addressBytes != 1; });
             note("a byte written to cell 00H with one address byte read back: the chip takes "
                  "one address byte (the byte was restored)");
             return;
@@ -219,8 +219,9 @@ void Detector::probeWidth() {
         throw EepromError(Cause::DataNak, Phase::Detect,
                           "the probe byte at 0000H could not be restored to " +
                               toolbox::hexByte(old2) + "H");
-    d_.addressBytes = 2;
-    narrow([](const ChipType& t) { return t.addressBytes == 2; });
+    widthProven_ = true;
+    likelyWidth_ = d_.addressBytes = 2;
+    ruleOut([](const ChipType& t) { return t.addressBytes != 2; });
     note("a byte written to 0000H with two address bytes read back: the chip takes two "
          "address bytes (the byte was restored)");
 }
@@ -228,21 +229,21 @@ void Detector::probeWidth() {
 void Detector::probeSize() {
     // Smallest boundary first: a byte written at the boundary shows at 0 when the chip
     // ends there.
+    const bool one = d_.addressBytes == 1;
+    const auto read = [&](uint32_t a) {
+        return one ? bus_.read1(base, static_cast<uint8_t>(a), 1)[0]
+                   : bus_.read2(base, static_cast<uint16_t>(a), 1)[0];
+    };
+    const auto write = [&](uint32_t a, uint8_t v) {
+        one ? bus_.write1(base, static_cast<uint8_t>(a), v)
+            : bus_.write2(base, static_cast<uint16_t>(a), v);
+    };
     for (const ChipType& boundary : chipTypes()) {
         if (d_.candidates.size() < 2)
             return;
         const uint32_t size = boundary.capacity;
         if (size < d_.candidates.front()->capacity || size >= d_.candidates.back()->capacity)
             continue;
-        const bool one = d_.addressBytes == 1;
-        const auto read = [&](uint32_t a) {
-            return one ? bus_.read1(base, static_cast<uint8_t>(a), 1)[0]
-                       : bus_.read2(base, static_cast<uint16_t>(a), 1)[0];
-        };
-        const auto write = [&](uint32_t a, uint8_t v) {
-            one ? bus_.write1(base, static_cast<uint8_t>(a), v)
-                : bus_.write2(base, static_cast<uint16_t>(a), v);
-        };
         const uint8_t atZero = read(0), atSize = read(size);
         const uint8_t probe = differentFrom(atSize, atZero);
         d_.probed = true;
@@ -258,15 +259,38 @@ void Detector::probeSize() {
                               "the probe byte at " + hexAddress(size, 4) +
                                   " could not be restored to " + toolbox::hexByte(atSize) + "H");
         if (wraps) {
-            narrow([&](const ChipType& t) { return t.capacity <= size; });
+            ruleOut([&](const ChipType& t) { return t.capacity > size; });
             note("a byte written to " + hexAddress(size, 4) +
                  " showed at 0000H: the addresses wrap there (restored)");
         } else {
-            narrow([&](const ChipType& t) { return t.capacity > size; });
+            ruleOut([&](const ChipType& t) { return t.capacity <= size; });
             note("a byte written to " + hexAddress(size, 4) + " did not show at 0000H: more than " +
                  hexAddress(size) + " bytes (restored)");
         }
     }
+}
+
+void Detector::conclude() {
+    d_.busBytes = bus_.bytes();
+    d_.type = d_.candidates.empty() ? nullptr : d_.candidates.front();
+    if (d_.candidates.size() == 1) {
+        d_.certainty = Certainty::Certain;
+        return;
+    }
+    // One type that the reads point at: the only one of the width they point at, or the
+    // smallest, where the addresses seemed to wrap.
+    const auto types = ofWidth(likelyWidth_);
+    if (types.size() == 1 || (!types.empty() && wrapSeen_ == types.front()->capacity)) {
+        d_.type = types.front();
+        d_.certainty = Certainty::Probable;
+        note("left: " + names(d_.candidates) + "; the reads point at the " +
+             std::string(d_.type->name) +
+             ", and a probe write (one byte per boundary, restored) tells for certain");
+        return;
+    }
+    d_.certainty = Certainty::Unknown;
+    note("left: " + names(d_.candidates) +
+         "; a probe write (one byte per boundary, restored) tells them apart");
 }
 
 Detection Detector::run(const DetectOptions& options) {
@@ -275,31 +299,13 @@ Detection Detector::run(const DetectOptions& options) {
     blockBits();
     if (d_.candidates.size() > 1)
         addressWidth();
-    if (d_.addressBytes == 0 && options.probeWrite && d_.candidates.size() > 1)
+    if (options.probeWrite && !widthProven_ && d_.candidates.size() > 1)
         probeWidth();
-    if (d_.addressBytes == 1)
-        sizeOneByte();
-    else if (d_.addressBytes == 2)
-        sizeTwoBytes();
-    if (d_.addressBytes != 0 && options.probeWrite && (d_.candidates.size() > 1 || weak_)) {
-        if (weak_ && d_.candidates.size() == 1) {
-            // Only equal windows of few values chose it: try the boundaries again by writing.
-            d_.candidates.clear();
-            for (const ChipType& t : chipTypes())
-                if (t.blockBits == d_.blockBits && t.addressBytes == d_.addressBytes)
-                    d_.candidates.push_back(&t);
-        }
-        weak_ = false;
+    if (likelyWidth_ != 0)
+        sizes();
+    if (options.probeWrite && widthProven_ && d_.candidates.size() > 1)
         probeSize();
-    }
-    d_.busBytes = bus_.bytes();
-    d_.type = d_.candidates.empty() ? nullptr : d_.candidates.front();
-    d_.certainty = d_.candidates.size() != 1 ? Certainty::Unknown
-                   : weak_                   ? Certainty::Probable
-                                             : Certainty::Certain;
-    if (d_.candidates.size() > 1)
-        note("left: " + names(d_.candidates) +
-             "; a probe write (one byte per boundary, restored) tells them apart");
+    conclude();
     return d_;
 }
 

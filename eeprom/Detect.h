@@ -5,9 +5,12 @@
 // reads with one cell address byte tell a one-byte chip (the same bytes each time) from a
 // two-byte chip (its counter runs on); reads at each size boundary tell the size, as a
 // chip's addresses wrap at its end (the bytes at 1000H of a 24C32 are those at 0).
-// A blank or uniform chip looks the same everywhere and hides both: the detection then
-// says so and lists what remains. probeWrite settles it by writing one byte per boundary,
-// reading where it lands, and writing the old byte back.
+// Bytes that differ across a boundary prove the chip larger; bytes alike across it only
+// point at a wrap, as a larger chip may hold the same bytes in each part (a backup copy
+// in the upper half, a ramp 00..FF): such a chip is found "probable" with every size left
+// among the candidates. A blank or uniform chip looks the same everywhere and hides both
+// the width and the size. probeWrite settles what reading cannot by writing one byte per
+// boundary, reading where it lands, and writing the old byte back.
 #pragma once
 
 #include "Adapter.h"
@@ -22,8 +25,9 @@ namespace parvex::eeprom {
 
 enum class Certainty {
     Certain,  // every other type ruled out by the chip's answers or by a probe write
-    Probable, // one type left, but only because two places held the same bytes
-    Unknown,  // more than one type left
+    Probable, // others left, but the reads point at one: its addresses seem to wrap at its
+              // end, or the contents show its width only with few byte values
+    Unknown,  // others left, and the contents do not point at one
 };
 
 // "certain", "probable", "unknown"
@@ -34,7 +38,7 @@ struct DetectOptions {
 };
 
 struct Detection {
-    const ChipType* type = nullptr; // the best guess: the only or smallest candidate
+    const ChipType* type = nullptr; // the only candidate, the probable one, or the smallest
     Certainty certainty = Certainty::Unknown;
     std::vector<const ChipType*> candidates; // every type not ruled out, smallest first
     std::vector<uint8_t> answering;          // the addresses 50H-57H that acknowledged
@@ -66,10 +70,10 @@ struct AddressWidth {
 AddressWidth findAddressWidth(Adapter& adapter, uint32_t device, uint8_t device7, uint8_t cell = 0,
                               const Progress& progress = {});
 
-// Whether the chip at 50H on adapter `device` (open) answers as `type` beyond doubt, found
-// by reading only and with fewer transfers than detect(): true only where detect() would
-// find the type for certain. false says nothing more: detect() then tells what the chip
-// is, or that its contents cannot show it. Throws EepromError as detect() does.
+// Whether the chip at 50H on adapter `device` (open) confirms `type` (TypeFit::Confirmed of
+// checkType(), TypePolicy.h), found by reading only and with fewer transfers than
+// detect(). false says nothing more: detect() then tells what the chip is, or that its
+// contents cannot show it. Throws EepromError as detect() does.
 bool confirmType(Adapter& adapter, uint32_t device, const ChipType& type,
                  const Progress& progress = {});
 

@@ -20,7 +20,8 @@ public:
     // Whether `device7` acknowledges its address; `attempts` > 1 waits out a write cycle.
     bool acknowledges(uint8_t device7, int attempts = 1);
     // Random reads with one cell address byte, and with two. Only whole address bytes
-    // are sent: a chip of the other width sees no byte it would write.
+    // are sent: a chip of the other width sees no byte it would write. A read that fails
+    // is tried once more after a pause, as the work's reads are.
     std::vector<uint8_t> read1(uint8_t device7, uint8_t cell, uint32_t length);
     std::vector<uint8_t> read2(uint8_t device7, uint16_t address, uint32_t length);
     // Writes of one byte in either framing, waiting for the write cycle.
@@ -33,6 +34,8 @@ public:
 
 private:
     [[noreturn]] void fail(uint8_t device7, const char* what);
+    std::vector<uint8_t> read(uint8_t device7, const uint8_t* out, uint32_t outLength,
+                              uint32_t length);
     void awaitWriteCycle(uint8_t device7);
 
     Adapter& adapter_;
@@ -51,5 +54,13 @@ Evidence evidenceOf(const std::vector<uint8_t>& window);
 // holds four values or more.
 AddressWidth readAddressWidth(DetectBus& bus, uint8_t device7, uint8_t cell, int windows,
                               uint8_t stride);
+
+// What the bytes at addresses `boundary` apart show of a chip of `addressBytes` at 50H:
+// Differs, a pair of places that differ, proves the chip larger than `boundary` (a chip
+// that ends there reads the same at both); Seen, every place alike with bytes that show
+// it, is evidence that its addresses wrap there, never proof (a larger chip may hold the
+// same bytes in each part); Hidden, every place alike but one value or a short pattern.
+enum class Wrap { Differs, Seen, Hidden };
+Wrap compareAcross(DetectBus& bus, int addressBytes, uint32_t boundary);
 
 } // namespace parvex::eeprom::detail

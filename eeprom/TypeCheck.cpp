@@ -30,8 +30,10 @@ bool confirmType(Adapter& adapter, uint32_t device, const ChipType& type,
     if (width.addressBytes != type.addressBytes || width.weak)
         return false;
     // Of the types with these block bits and this width, the next smaller one is ruled out
-    // when the addresses do not wrap at its end, the next larger one when they wrap at the
-    // type's own end. Types further off follow: a chip wraps at its own end only.
+    // when bytes its size apart differ (a chip that ends there would read the same), and
+    // the addresses must seem to wrap at the type's own end when a larger one exists. A
+    // larger chip with the same bytes in each part stays possible, but the work on the
+    // type's addresses reaches the same cells in it.
     const ChipType* smaller = nullptr;
     const ChipType* larger = nullptr;
     for (const ChipType& t : chipTypes()) {
@@ -42,25 +44,11 @@ bool confirmType(Adapter& adapter, uint32_t device, const ChipType& type,
         else if (t.capacity > type.capacity && !larger)
             larger = &t;
     }
-    if (!smaller && !larger)
-        return true;
-    const bool one = type.addressBytes == 1;
-    const uint32_t length = one ? 128 : 32;
-    const auto window = [&](uint32_t address) {
-        return one ? bus.read1(base, static_cast<uint8_t>(address), length)
-                   : bus.read2(base, static_cast<uint16_t>(address), length);
-    };
-    // A window that does not hold one value throughout, within the smallest chip (the one-
-    // byte pair has only 24C01 and 24C02: their halves are compared).
-    uint32_t at = 0;
-    std::vector<uint8_t> reference = window(0);
-    for (uint32_t a = 0x200;
-         !one && a < 0x1000 && detail::evidenceOf(reference) == detail::Evidence::None; a += 0x200)
-        reference = window(at = a);
-    if (smaller && window(at + smaller->capacity) == reference)
+    if (smaller &&
+        detail::compareAcross(bus, type.addressBytes, smaller->capacity) != detail::Wrap::Differs)
         return false;
-    if (larger && (detail::evidenceOf(reference) != detail::Evidence::Strong ||
-                   window(at + type.capacity) != reference))
+    if (larger &&
+        detail::compareAcross(bus, type.addressBytes, type.capacity) != detail::Wrap::Seen)
         return false;
     return true;
 }

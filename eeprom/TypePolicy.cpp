@@ -31,6 +31,26 @@ bool confirms(const Detection& d, const ChipType& type) {
     });
 }
 
+// What confirmType() showed: the type, and the larger ones of its framing that hold the
+// same bytes in each part, which reading cannot rule out.
+Detection confirmed(const ChipType& type) {
+    Detection found;
+    found.type = &type;
+    for (const ChipType& t : chipTypes())
+        if (t.blockBits == type.blockBits && t.addressBytes == type.addressBytes &&
+            t.capacity >= type.capacity)
+            found.candidates.push_back(&t);
+    found.certainty = found.candidates.size() == 1 ? Certainty::Certain : Certainty::Probable;
+    found.blockBits = type.blockBits;
+    found.addressBytes = type.addressBytes;
+    const std::string name(type.name);
+    found.reasons = {found.candidates.size() == 1
+                         ? "the chip's block bits, address width and size are a " + name + "'s"
+                         : "the chip's block bits and address width are a " + name +
+                               "'s, and its addresses seem to wrap where one ends"};
+    return found;
+}
+
 } // namespace
 
 const char* typeFitName(TypeFit fit) {
@@ -63,16 +83,8 @@ std::string describeFound(const Detection& d) {
 TypeVerdict checkType(Adapter& adapter, uint32_t device, const ChipType& type,
                       const Progress& progress) {
     const std::string name(type.name);
-    if (confirmType(adapter, device, type, progress)) {
-        Detection found;
-        found.type = &type;
-        found.certainty = Certainty::Certain;
-        found.candidates = {&type};
-        found.blockBits = type.blockBits;
-        found.addressBytes = type.addressBytes;
-        found.reasons = {"the chip answers as a " + name};
-        return {TypeFit::Confirmed, found, "the fitted chip answers as a " + name};
-    }
+    if (confirmType(adapter, device, type, progress))
+        return {TypeFit::Confirmed, confirmed(type), "the fitted chip answers as a " + name};
     Detection found = detect(adapter, device, {}, progress);
     if (confirms(found, type))
         return {TypeFit::Confirmed, found, "the fitted chip answers as a " + name};

@@ -47,14 +47,25 @@ TEST_F(Features, AWrongTypeIsRefusedNamingTheChipFound) {
 }
 
 TEST_F(Features, DetectReportsTypeCertaintyAndHowWithoutWriting) {
+    // Random bytes show a 24C64's size, but a larger chip could hold them in each part:
+    // probable, with the others named; a probe write makes it certain.
     const auto chip = fitChip(CORVANE_24C64, 5);
     const ProgramResult found = runCli({"--json", "detect"});
     ASSERT_EQ(found.status, 0) << found.err;
     const json d = json::parse(found.out);
     EXPECT_EQ(d["type"], "24C64");
-    EXPECT_EQ(d["certainty"], "certain");
+    EXPECT_EQ(d["certainty"], "probable");
+    EXPECT_EQ(d["candidates"], json({"24C64", "24C128", "24C256", "24C512"}));
     EXPECT_EQ(d["addressBytes"], 2);
     EXPECT_EQ(d["probed"], false);
+    EXPECT_EQ(sim().readChip(), chip);
+    const ProgramResult text = runCli({"detect"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("24C64 (probable), or 24C128, 24C256, 24C512\n", 0), 0u) << text.out;
+    const ProgramResult settled = runCli({"--json", "detect", "--probe-write"});
+    ASSERT_EQ(settled.status, 0) << settled.err;
+    EXPECT_EQ(json::parse(settled.out)["certainty"], "certain");
+    EXPECT_EQ(json::parse(settled.out)["probed"], true);
     EXPECT_EQ(sim().readChip(), chip);
 
     sim().setChipType(CORVANE_24C64);

@@ -22,15 +22,23 @@ std::vector<std::string> names(const std::vector<const ChipType*>& types) {
 // At 400 kHz a byte takes nine clocks: 50 ms is 2222 bytes.
 constexpr uint64_t busBytesIn50ms = 50'000 * 400 / 9 / 1000;
 
-TEST_F(Detection, RandomContentsShowEveryTypeForCertainWithoutWriting) {
+// Random contents show the block bits, the width and the size; only the largest type of
+// each framing is certain, as a larger chip could hold the same bytes in each part of it
+// (detect_contents_test.cpp tries such contents).
+TEST_F(Detection, RandomContentsShowEveryTypeWithoutWritingInFewBytes) {
     for (const ChipType& type : chipTypes()) {
         SCOPED_TRACE(std::string(type.name));
         const auto contents = fit(type, 1000 + type.libraryType);
         const eeprom::Detection d = detect(*adapter_, 0);
         ASSERT_NE(d.type, nullptr);
         EXPECT_EQ(d.type->name, type.name);
-        EXPECT_EQ(d.certainty, Certainty::Certain);
-        EXPECT_EQ(names(d.candidates), std::vector<std::string>{std::string(type.name)});
+        std::vector<std::string> left;
+        for (const ChipType& t : chipTypes())
+            if (t.blockBits == type.blockBits && t.addressBytes == type.addressBytes &&
+                t.capacity >= type.capacity)
+                left.emplace_back(t.name);
+        EXPECT_EQ(names(d.candidates), left);
+        EXPECT_EQ(d.certainty, left.size() == 1 ? Certainty::Certain : Certainty::Probable);
         EXPECT_EQ(d.blockBits, type.blockBits);
         EXPECT_EQ(d.addressBytes, type.addressBytes);
         EXPECT_FALSE(d.probed);

@@ -24,10 +24,11 @@ TEST_F(TypePolicy, RandomContentsConfirmTheFittedTypeAndRuleOutTheOthers) {
             EXPECT_FALSE(v.reason.empty());
             const bool sameFraming =
                 given.blockBits == fitted.blockBits && given.addressBytes == fitted.addressBytes;
-            if (sameFraming && given.capacity > fitted.capacity)
-                continue; // the detection's part
-            EXPECT_EQ(v.fit, given == fitted ? TypeFit::Confirmed : TypeFit::Contradicted)
-                << v.reason;
+            const TypeFit expected = given == fitted ? TypeFit::Confirmed
+                                     : sameFraming && given.capacity > fitted.capacity
+                                         ? TypeFit::Unproven
+                                         : TypeFit::Contradicted;
+            EXPECT_EQ(v.fit, expected) << v.reason;
             if (v.fit == TypeFit::Contradicted) {
                 ASSERT_NE(v.found.type, nullptr);
                 EXPECT_EQ(v.found.type->name, fitted.name);
@@ -55,6 +56,36 @@ TEST_F(TypePolicy, ABlankChipLeavesItsTypeOpenAndRulesOutOtherBlockBits) {
                 EXPECT_EQ(checkType(*adapter_, 0, other).fit, TypeFit::Contradicted) << other.name;
             }
         }
+    }
+}
+
+// The reads of the check are tried twice, as the work's are: one transfer failing on the
+// way gives no verdict of its own. Where every transfer fails, the library cannot tell
+// that from a chip that does not answer: the message names both.
+TEST_F(TypePolicy, AFailedReadIsTriedAgainAndFailedTransfersAreNamed) {
+    const ChipType& type = *findChipType("24C02");
+    fit(type, 5);
+    bool failed = false;
+    Progress progress;
+    progress.cancelled = [&] {
+        if (!failed)
+            sim().failNextTransfers(1); // the first read of the check
+        failed = true;
+        return false;
+    };
+    EXPECT_EQ(checkType(*adapter_, 0, type, progress).fit, TypeFit::Confirmed);
+    EXPECT_TRUE(failed);
+
+    sim().failNextTransfers(1000);
+    try {
+        checkType(*adapter_, 0, type);
+        ADD_FAILURE() << "a verdict while every transfer fails";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(e.cause(), Cause::NoDevice);
+        EXPECT_NE(std::string(e.what()).find("nothing acknowledges the device address 50H "
+                                             "(NAK), or the transfers failed"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

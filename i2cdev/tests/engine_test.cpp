@@ -91,7 +91,14 @@ TEST_P(WholeChip, DetectionFindsTheTypeByReadingAlone) {
     const eeprom::Detection d = eeprom::detect(bus_, 0);
     ASSERT_NE(d.type, nullptr);
     EXPECT_EQ(d.type->name, type().name);
-    EXPECT_EQ(d.certainty, eeprom::Certainty::Certain);
+    // Random bytes show the size, but a larger chip of the same framing could hold them in
+    // each part: only the largest of a framing is certain by reading.
+    bool largest = true;
+    for (const eeprom::ChipType& t : eeprom::chipTypes())
+        largest =
+            largest && !(t.blockBits == type().blockBits && t.addressBytes == type().addressBytes &&
+                         t.capacity > type().capacity);
+    EXPECT_EQ(d.certainty, largest ? eeprom::Certainty::Certain : eeprom::Certainty::Probable);
     EXPECT_FALSE(d.probed);
     EXPECT_EQ(chip_->pageWrites, 0);
     for (const auto& transfer : kernel_.transfers)
