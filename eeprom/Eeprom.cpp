@@ -89,11 +89,15 @@ Comparison compareImages(const Image& image, const Image& found) {
 Eeprom::Eeprom(Adapter& adapter, uint32_t device, const ChipType& type)
     : adapter_(adapter), device_(device), type_(type) {}
 
-void Eeprom::checkRange(uint64_t start, uint64_t length) const {
-    if (start > type_.capacity || length > type_.capacity - start)
+void checkRange(const ChipType& type, uint64_t start, uint64_t length) {
+    if (start > type.capacity || length > type.capacity - start)
         throw std::out_of_range(hexAddress(start, 4) + " + " + hexAddress(length) +
-                                " runs past the end of the " + std::string(type_.name) + " (" +
-                                hexAddress(type_.capacity) + " bytes)");
+                                " runs past the end of the " + std::string(type.name) + " (" +
+                                hexAddress(type.capacity) + " bytes)");
+}
+
+void Eeprom::checkRange(uint64_t start, uint64_t length) const {
+    eeprom::checkRange(type_, start, length);
 }
 
 Image Eeprom::readSegments(const Image& ranges, Phase phase, const Progress& progress) {

@@ -145,6 +145,10 @@ private:
     ChipType type_;
 };
 
+// Throws std::out_of_range when [start, start + length) does not lie within a chip of
+// `type`: what every call of Eeprom checks first, for callers that check before the bus.
+void checkRange(const ChipType& type, uint64_t start, uint64_t length);
+
 // The differences of `found` (the same segments as `image`, read from the chip).
 Comparison compareImages(const Image& image, const Image& found);
 

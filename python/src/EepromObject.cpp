@@ -7,6 +7,7 @@
 #include "Buffers.h"
 #include "Detect.h"
 #include "Errors.h"
+#include "TypePolicy.h"
 
 #include <pybind11/stl.h>
 
@@ -41,6 +42,20 @@ std::vector<uint8_t> patternOf(BytesLike pattern) {
     return {bytes.data(), bytes.data() + bytes.size()};
 }
 
+// Addresses within the chip, checked before the type check touches the bus.
+void checkSpan(const eeprom::ChipType& type, uint64_t start, uint64_t length) {
+    try {
+        eeprom::checkRange(type, start, length);
+    } catch (const std::out_of_range& error) {
+        throw pb::value_error(error.what());
+    }
+}
+
+void checkWithin(const eeprom::Image& image, const eeprom::ChipType& type) {
+    for (const eeprom::Segment& s : image)
+        checkSpan(type, s.address, s.bytes.size());
+}
+
 } // namespace
 
 template <class Call> auto EepromObject::run(Work& work, Call&& call) {
@@ -59,13 +74,15 @@ template <class Call> auto EepromObject::run(Work& work, Call&& call) {
 }
 
 EepromObject::EepromObject(std::shared_ptr<Connection> connection, const std::string& type,
-                           bool probeWrite)
-    : connection_(std::move(connection)) {
+                           bool probeWrite, bool force)
+    : connection_(std::move(connection)), force_(force) {
     if (type != "auto") {
         type_ = eeprom::findChipType(type);
         if (!type_)
             throw pb::value_error("unknown chip type \"" + type + "\": " + eeprom::chipTypeHint() +
                                   ", or \"auto\"");
+        checked_ = false;
+        named_ = true;
         return;
     }
     Adapter& adapter = connection_->use();
@@ -87,14 +104,64 @@ EepromObject::EepromObject(std::shared_ptr<Connection> connection, const std::st
     reasons_ = found.reasons;
 }
 
-pb::list EepromObject::candidates() const {
+void EepromObject::checkType() {
+    if (checked_)
+        return;
+    Adapter& adapter = connection_->use();
+    Work work{pb::none()}; // hears Ctrl+C; the user's progress is for the work itself
+    std::optional<eeprom::TypeVerdict> verdict;
+    try {
+        pb::gil_scoped_release released;
+        verdict = eeprom::checkType(adapter, connection_->index(), *type_, work.progress());
+    } catch (const eeprom::EepromError& error) {
+        if (error.cause() == eeprom::Cause::Unplugged)
+            connection_->noteLost();
+        work.raise(error, *connection_, *type_);
+    }
+    const eeprom::Detection& found = verdict->found;
+    switch (verdict->fit) {
+    case eeprom::TypeFit::Confirmed:
+        certainty_ = "certain";
+        break;
+    case eeprom::TypeFit::Unproven:
+        certainty_ = found.type && *found.type == *type_ ? eeprom::certaintyName(found.certainty)
+                                                         : "unknown";
+        break;
+    case eeprom::TypeFit::Contradicted:
+        certainty_ = "contradicted";
+        contradicted_ = true;
+        break;
+    }
+    candidates_ = found.candidates;
+    reasons_ = found.reasons;
+    reasons_.push_back(verdict->reason);
+    verdict_ = verdict->reason;
+    checked_ = true;
+}
+
+void EepromObject::requireType() {
+    checkType();
+    // Work framed for another type reaches other cells than the user means.
+    if (contradicted_ && !force_)
+        raiseError(verdict_ + "; name the type fitted, or pass force=True to eeprom() to go on "
+                              "all the same");
+}
+
+std::string EepromObject::certainty() {
+    checkType();
+    return certainty_;
+}
+
+pb::list EepromObject::candidates() {
+    checkType();
     pb::list list;
     for (const auto* type : candidates_.empty() ? std::vector{type_} : candidates_)
         list.append(std::string(type->name));
     return list;
 }
 
-pb::list EepromObject::reasons() const {
+pb::list EepromObject::reasons() {
+    checkType();
     pb::list list;
     for (const auto& reason : reasons_)
         list.append(reason);
@@ -102,8 +169,9 @@ pb::list EepromObject::reasons() const {
 }
 
 void EepromObject::checkWritable() const {
-    // A write framed for the wrong type lands at other addresses than the user meant.
-    if (certainty_ != "certain")
+    // A write framed for the wrong type lands at other addresses than the user meant. A
+    // named type is checked by requireType().
+    if (!named_ && certainty_ != "certain")
         raiseError("the detection found the " + std::string(type_->name) + " only " + certainty_ +
                    "; name the type, or detect with probe_write=True, to write");
 }
@@ -119,7 +187,9 @@ pb::bytes EepromObject::read(IntArg startArg, std::optional<IntArg> length, pb::
     const uint32_t count =
         length ? unsignedArgument(*length, "length", std::numeric_limits<uint32_t>::max())
                : type_->capacity - start;
+    checkSpan(*type_, start, count);
     Work work(std::move(progress));
+    requireType();
     std::vector<uint8_t> bytes =
         run(work, [&](eeprom::Eeprom& chip) { return chip.read(start, count, work.progress()); });
     return pb::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -129,7 +199,9 @@ pb::dict EepromObject::write(BytesLike data, IntArg start, bool verify, bool cha
                              pb::object progress) {
     checkWritable();
     const eeprom::Image image = imageOf(data, startOf(start), "data");
+    checkWithin(image, *type_);
     Work work(std::move(progress));
+    requireType();
     const auto report = run(work, [&](eeprom::Eeprom& chip) {
         return chip.write(image, {verify, changedOnly}, work.progress());
     });
@@ -138,7 +210,9 @@ pb::dict EepromObject::write(BytesLike data, IntArg start, bool verify, bool cha
 
 pb::list EepromObject::verify(BytesLike data, IntArg start, pb::object progress) {
     const eeprom::Image image = imageOf(data, startOf(start), "data");
+    checkWithin(image, *type_);
     Work work(std::move(progress));
+    requireType();
     const auto comparison =
         run(work, [&](eeprom::Eeprom& chip) { return chip.verify(image, work.progress()); });
     return differenceList(comparison);
@@ -147,6 +221,7 @@ pb::list EepromObject::verify(BytesLike data, IntArg start, pb::object progress)
 pb::list EepromObject::blankCheck(BytesLike pattern, pb::object progress) {
     const std::vector<uint8_t> bytes = patternOf(pattern);
     Work work(std::move(progress));
+    requireType();
     const auto comparison =
         run(work, [&](eeprom::Eeprom& chip) { return chip.blankCheck(bytes, work.progress()); });
     return differenceList(comparison);
@@ -156,6 +231,7 @@ pb::dict EepromObject::erase(BytesLike pattern, bool verify, pb::object progress
     checkWritable();
     const std::vector<uint8_t> bytes = patternOf(pattern);
     Work work(std::move(progress));
+    requireType();
     const auto report = run(work, [&](eeprom::Eeprom& chip) {
         return chip.erase(bytes, {verify, false}, work.progress());
     });
@@ -182,13 +258,16 @@ Addresses, block bits and address bytes follow the chip type.)")
         .def_property_readonly(
             "address_bytes", [](const EepromObject& e) { return e.type().addressBytes; },
             "Cell address bytes after the device address (1 or 2).")
-        .def_property_readonly("certainty", &EepromObject::certainty,
-                               "\"certain\" for a named type; for \"auto\", how sure the "
-                               "detection is: \"certain\", \"probable\" or \"unknown\".")
+        .def_property_readonly(
+            "certainty", &EepromObject::certainty,
+            "For \"auto\", how sure the detection is: \"certain\", \"probable\" or "
+            "\"unknown\". For a named type, how the chip bears it out (read at the first look "
+            "or work): \"certain\" when it confirms the type, \"probable\" or \"unknown\" "
+            "when its contents cannot show it, \"contradicted\" when it rules it out.")
         .def_property_readonly("candidates", &EepromObject::candidates,
-                               "Every type the detection could not rule out.")
+                               "Every type the detection or the check could not rule out.")
         .def_property_readonly("reasons", &EepromObject::reasons,
-                               "How the detection found the type, a sentence each.")
+                               "How the detection or the check found the type, a sentence each.")
         .def("read", &EepromObject::read, "start"_a = 0, "length"_a = pb::none(), pb::kw_only(),
              "progress"_a = pb::none(),
              "read(start=0, length=None, *, progress=None) -> bytes\n\n``length`` bytes from "
@@ -220,20 +299,24 @@ Addresses, block bits and address bytes follow the chip type.)")
     // Adapter.eeprom(), defined here so that the Adapter knows nothing of the engine.
     pb::object adapterClass = m.attr("Adapter");
     adapterClass.attr("eeprom") = pb::cpp_function(
-        [](AdapterObject& adapter, const std::string& type, bool probeWrite) {
+        [](AdapterObject& adapter, const std::string& type, bool probeWrite, bool force) {
             adapter.connection()->checkOpen();
-            return EepromObject(adapter.connection(), type, probeWrite);
+            return EepromObject(adapter.connection(), type, probeWrite, force);
         },
         pb::name("eeprom"), pb::is_method(adapterClass),
         pb::sibling(pb::getattr(adapterClass, "eeprom", pb::none())), "type"_a = "auto",
-        pb::kw_only(), "probe_write"_a = false,
-        R"(eeprom(type="auto", *, probe_write=False) -> Eeprom
+        pb::kw_only(), "probe_write"_a = false, "force"_a = false,
+        R"(eeprom(type="auto", *, probe_write=False, force=False) -> Eeprom
 
 The EEPROM on the bus, as a chip of ``type``: "24C01" ... "24C4096", or a maker's part
-name for one (AT24C02, 24LC256, M24C64 ...). "auto" finds the fitted type from how the
-chip answers, without writing; ``certainty`` says how sure that is, and a chip found
-only "probable" or "unknown" (a blank one hides its size) is not written to. With
-``probe_write=True`` the detection may write one byte per size boundary and restore it.)");
+name for one (AT24C02, 24LC256, M24C64 ...). A named type is checked against the chip,
+by reading only, before the first work: where the chip's answers rule the type out
+(``certainty`` "contradicted"), read, write, verify, blank_check and erase raise
+parvex.Error before the first byte, unless ``force=True``. "auto" finds the fitted type
+from how the chip answers, without writing; ``certainty`` says how sure that is, and a
+chip found only "probable" or "unknown" (a blank one hides its size; bytes alike across
+a size boundary may be a larger chip's) is not written to. With ``probe_write=True`` the
+detection may write one byte per size boundary and restore it.)");
 }
 
 } // namespace parvex::py

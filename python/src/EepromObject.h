@@ -20,12 +20,15 @@ namespace parvex::py {
 
 class EepromObject {
 public:
-    EepromObject(std::shared_ptr<Connection> connection, const std::string& type, bool probeWrite);
+    // A named type is checked against the chip at the first work or the first look at
+    // certainty, candidates or reasons; `force` goes on where the chip contradicts it.
+    EepromObject(std::shared_ptr<Connection> connection, const std::string& type, bool probeWrite,
+                 bool force);
 
     const eeprom::ChipType& type() const { return *type_; }
-    std::string certainty() const { return certainty_; }
-    pybind11::list candidates() const;
-    pybind11::list reasons() const;
+    std::string certainty();
+    pybind11::list candidates();
+    pybind11::list reasons();
 
     pybind11::bytes read(IntArg start, std::optional<IntArg> length, pybind11::object progress);
     pybind11::dict write(BytesLike data, IntArg start, bool verify, bool changedOnly,
@@ -38,9 +41,18 @@ private:
     template <class Call> auto run(Work& work, Call&& call);
     void checkWritable() const;
     uint32_t startOf(IntArg start) const; // raises ValueError past the end
+    // The verdict on a named type, once (reads only).
+    void checkType();
+    // Raises before any work on a type the chip contradicts, unless forced.
+    void requireType();
 
     std::shared_ptr<Connection> connection_;
     const eeprom::ChipType* type_ = nullptr;
+    bool named_ = false;  // a type given rather than detected
+    bool checked_ = true; // false for a named type until checkType()
+    bool force_ = false;
+    bool contradicted_ = false;
+    std::string verdict_; // the check's sentence
     std::string certainty_ = "certain";
     std::vector<const eeprom::ChipType*> candidates_;
     std::vector<std::string> reasons_;
