@@ -186,10 +186,13 @@ void MainWindow::jobFinished(const ChipJob& job, const ChipJobOutcome& outcome) 
             if (outcome.value >= 0)
                 setChipType(int(outcome.value));
             statusBar()->showMessage(tr("Detected: %1").arg(result), 30000);
-        } else if (job.kind == ChipJob::Kind::Write && filePath_.isEmpty() && outcome.verified) {
-            // Bytes not from a file are safe once the chip holds them, checked: an unchecked
-            // write may have gone nowhere (a write-protected chip takes nothing).
-            hexView_->document()->setClean();
+        } else if (job.kind == ChipJob::Kind::Write && outcome.verified) {
+            // The chip holds every byte, checked: none is marked as changed any more, and
+            // bytes not from a file are safe. An unchecked write may have gone nowhere (a
+            // write-protected chip takes nothing).
+            hexView_->document()->setWritten();
+            if (filePath_.isEmpty())
+                hexView_->document()->setClean();
         }
         log_->add(job.operation, range, result);
         break;

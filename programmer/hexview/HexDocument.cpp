@@ -48,6 +48,7 @@ HexDocument::~HexDocument() = default;
 
 void HexDocument::setData(const QByteArray& bytes, bool modified) {
     m_bytes = bytes;
+    m_written = bytes;
     m_undo->clear();
     m_undo->setClean();
     m_forcedModified = modified;
@@ -101,4 +102,20 @@ void HexDocument::updateModified() {
         return;
     m_modified = modified;
     emit modifiedChanged(modified);
+}
+
+bool HexDocument::isChanged(qsizetype offset) const {
+    return offset >= 0 && offset < m_bytes.size() && m_bytes.at(offset) != m_written.at(offset);
+}
+
+qsizetype HexDocument::changedCount() const {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < m_bytes.size(); ++i)
+        count += m_bytes.at(i) != m_written.at(i) ? 1 : 0;
+    return count;
+}
+
+void HexDocument::setWritten() {
+    m_written = m_bytes;
+    emit writtenChanged();
 }

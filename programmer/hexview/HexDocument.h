@@ -41,12 +41,21 @@ public:
     // Marks the current bytes as saved (after Save or Write to chip).
     void setClean();
 
+    // Whether byte `offset` differs from the bytes as last set or written to the chip
+    // (the changes not yet on the chip); how many do.
+    bool isChanged(qsizetype offset) const;
+    qsizetype changedCount() const;
+    // The chip now holds the bytes: no byte counts as changed.
+    void setWritten();
+
 signals:
     // Bytes [offset, offset + length) changed, by an edit, an undo or a redo.
     void bytesChanged(qsizetype offset, qsizetype length);
     // Every byte replaced by setData (the size may differ).
     void dataReset();
     void modifiedChanged(bool modified);
+    // The bytes counted as changed are the current ones again (after setWritten).
+    void writtenChanged();
 
 private:
     friend class HexOverwriteCommand;
@@ -54,6 +63,7 @@ private:
     void updateModified();
 
     QByteArray m_bytes;
+    QByteArray m_written; // as set, or as last written to the chip
     QUndoStack* m_undo;
     bool m_forcedModified = false;
     bool m_modified = false;

@@ -75,6 +75,7 @@ void HexView::connectDocument() {
     connect(m_doc, &HexDocument::bytesChanged, this, &HexView::onBytesChanged);
     connect(m_doc, &HexDocument::bytesChanged, this, &HexView::updateAccessibleText);
     connect(m_doc, &HexDocument::dataReset, this, &HexView::updateAccessibleText);
+    connect(m_doc, &HexDocument::writtenChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_doc, &HexDocument::dataReset, this, &HexView::onDataReset);
     // A document owned elsewhere may go first.
     if (m_doc != m_ownDoc)
@@ -287,14 +288,21 @@ void HexView::paintRow(QPainter& painter, qsizetype row, int y) {
     QColor selection = pal.color(QPalette::Highlight);
     selection.setAlpha(96);
     const QColor difference(255, 170, 80, 160);
+    const QColor changed = pal.color(QPalette::Link);
     for (int c = 0; c < count; ++c) {
         const qsizetype offset = start + c;
         const bool differs = m_hasReference && differsAt(offset);
         const bool selected = offset >= selStart && offset < selEnd;
-        if (!differs && !selected)
-            continue;
         const QRectF hexCell(hexCellLeft(c), y, 2 * m_charWidth, m_lineHeight);
         const QRectF asciiCell(m_asciiLeft + c * m_charWidth, y, m_charWidth, m_lineHeight);
+        // Edited and not yet on the chip: a bar over the byte, apart from the cursor's
+        // line under it and the backgrounds.
+        if (m_doc->isChanged(offset)) {
+            painter.fillRect(QRectF(hexCell.left(), y, hexCell.width(), 2), changed);
+            painter.fillRect(QRectF(asciiCell.left(), y, asciiCell.width(), 2), changed);
+        }
+        if (!differs && !selected)
+            continue;
         if (differs) {
             painter.fillRect(hexCell, difference);
             painter.fillRect(asciiCell, difference);

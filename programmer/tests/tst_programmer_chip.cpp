@@ -240,11 +240,16 @@ void TestProgrammerChip::onlyVerifiedWriteIsSaved() {
     w->hexView()->setFocus();
     QTest::keyClicks(w->hexView(), QStringLiteral("5a"));
     QVERIFY(w->isWindowModified());
+    QVERIFY(w->hexView()->document()->isChanged(0));
+    QVERIFY(!w->hexView()->document()->isChanged(1));
     if (w->verifyAfterWrite()->isChecked() != verify)
         QTest::mouseClick(w->verifyAfterWrite(), Qt::LeftButton);
     button(w, "writeButton")->click();
     QVERIFY(w.waitForJob());
     QCOMPARE(!w->isWindowModified(), saved);
+    // The edited byte stays marked until the chip holds it, checked.
+    QCOMPARE(w->hexView()->document()->isChanged(0), !saved);
+    QCOMPARE(w->hexView()->document()->changedCount(), saved ? 0 : 1);
     // Closing asks about the edits unless the chip holds them, checked.
     w.boxes.boxes.clear();
     w.boxes.answer = QMessageBox::Cancel;

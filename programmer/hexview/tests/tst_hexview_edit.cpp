@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hex view's editing through its keys: hex digits and ASCII overwriting, the typing
-// run undone as one step, the modified flag, and a read-only view that refuses keys.
+// run undone as one step, the modified flag, the changed bytes marked until written, and
+// a read-only view that refuses keys.
 #include "HexView.h"
 
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ private slots:
     void documentOverwrites_data();
     void documentOverwrites();
     void documentSetAsModified();
+    void changedBytesMarkedUntilWritten();
 
 private:
     HexView* m_view = nullptr;
@@ -230,6 +232,38 @@ void TestHexViewEdit::documentSetAsModified() {
     doc->setClean();
     QVERIFY(!doc->isModified());
     QCOMPARE(modified.count(), 2);
+}
+
+void TestHexViewEdit::changedBytesMarkedUntilWritten() {
+    HexDocument* doc = m_view->document();
+    QTest::keyClicks(m_view, "ab"); // byte 0; the cursor moves on to byte 1
+    QVERIFY(doc->isChanged(0));
+    QCOMPARE(doc->changedCount(), 1);
+    // The mark is drawn: a bar in the link colour along the top of the byte's cell.
+    const auto barShown = [this] {
+        const QImage image = m_view->viewport()->grab().toImage();
+        const QRect cell = m_view->byteRect(0, HexView::Column::Hex);
+        return image.pixelColor(cell.center().x(), cell.top()) ==
+               m_view->palette().color(QPalette::Link);
+    };
+    QVERIFY(barShown());
+    // Typed back to what it was, by undo: no longer changed.
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->changedCount(), 0);
+    QVERIFY(!barShown());
+    // Written: the bytes as they are now count as unchanged.
+    QTest::keyClicks(m_view, "ab");
+    QSignalSpy written(doc, &HexDocument::writtenChanged);
+    QVERIFY(written.isValid());
+    doc->setWritten();
+    QCOMPARE(written.count(), 1);
+    QVERIFY(!doc->isChanged(0));
+    QVERIFY(!barShown());
+    // A new image starts with nothing changed.
+    QTest::keyClicks(m_view, "cd");
+    QCOMPARE(doc->changedCount(), 1);
+    m_view->setData(QByteArray(16, '\0'));
+    QCOMPARE(doc->changedCount(), 0);
 }
 
 QTEST_MAIN(TestHexViewEdit)
