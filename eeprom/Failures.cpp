@@ -164,10 +164,12 @@ EepromError diagnose(Adapter& adapter, uint32_t device, const ChipType& type, Ph
         message = where + " failed: " + adapterText(adapter, device) +
                   " was pulled out and plugged in again";
     } else {
+        // The adapter's library fails a transfer and a NAK alike: both are named where no
+        // bus said which.
         cause = Cause::NoDevice;
         message = where + " failed: nothing acknowledges the device address " +
-                  hexAddress(device7) + " (NAK); is the chip fitted, and is it a " +
-                  std::string(type.name) + "?";
+                  hexAddress(device7) + " (NAK)" + (bus ? "" : ", or the transfers failed") +
+                  "; is the chip fitted, and is it a " + std::string(type.name) + "?";
     }
     return EepromError(cause, phase, message + tail, chunk.address, done, total);
 }

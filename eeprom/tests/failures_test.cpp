@@ -24,8 +24,8 @@ TEST(Failures, TheProbesAfterAFailureNameItsCause) {
          "reading the 24C16 at 0100H-01FFH failed twice in the library; the chip answers at 51H "
          "(256 of 2048 bytes read before)"},
         {"no chip", false, false, true, Cause::NoDevice,
-         "nothing acknowledges the device address 51H (NAK); is the chip fitted, and is it a "
-         "24C16?"},
+         "nothing acknowledges the device address 51H (NAK), or the transfers failed; is the "
+         "chip fitted, and is it a 24C16?"},
         {"unplugged", true, false, false, Cause::Unplugged,
          "the adapter (device 0) is unplugged or cannot be opened"},
     };
