@@ -55,8 +55,10 @@ echo "realbus: booting the i.MX and the ASPEED board"
 status=0
 tests/realbus/boot.sh imx "$guest" "$work" "$speed" &
 imx=$!
+# Timings one board at a time, so that the two do not share the cores.
+((!speed)) || wait "$imx" || status=1
 tests/realbus/boot.sh aspeed "$guest" "$work" "$speed" || status=1
-wait "$imx" || status=1
+((speed)) || wait "$imx" || status=1
 for board in imx aspeed; do
     tests/realbus/verdict.sh "$work" "$board" || status=1
 done
