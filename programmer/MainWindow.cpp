@@ -257,6 +257,7 @@ void MainWindow::updateState() {
         action->setEnabled(!busy);
     recentMenu_->setEnabled(!busy);
     actions_.save->setEnabled(hasImage);
+    actions_.fill->setEnabled(hasImage && !busy);
     actions_.saveAs->setEnabled(hasImage);
     const bool comparing = hexView_->hasReference();
     actions_.nextDifference->setEnabled(comparing);

@@ -4,7 +4,7 @@
 // the window is split by concern: MainWindow.cpp builds it and keeps its state shown,
 // MainWindowMenus.cpp makes its actions and menus,
 // MainWindowFiles.cpp opens and saves images, MainWindowChip.cpp runs the chip work and
-// compares.
+// compares, MainWindowEdit.cpp fills a range.
 #pragma once
 
 #include "ChipJob.h"
@@ -73,7 +73,7 @@ public:
     struct Actions {
         QAction *open, *save, *saveAs, *quit;
         QAction *undo, *redo, *copyHex, *copyRaw, *pasteHex, *selectAll, *find, *findNext,
-            *findPrevious, *goTo;
+            *findPrevious, *goTo, *fill;
         QAction *read, *write, *verify, *erase, *blank, *detect, *cancel;
         QAction *compareFile, *compareChip, *nextDifference, *previousDifference, *endCompare;
         QAction* about;
@@ -108,6 +108,8 @@ private:
     // When the image and what it is compared with differ in length: by how much, and where.
     QString lengthDifference() const;
     void goToAddress();
+    // MainWindowEdit.cpp: fills the selection (or the whole image) with a byte pattern.
+    void fillRange();
     void showFind();
     void findAgain(bool forward);
     void about();

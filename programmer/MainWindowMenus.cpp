@@ -63,6 +63,7 @@ void MainWindow::buildMenus() {
                                    QKeySequence::keyBindings(QKeySequence::Paste));
     actions_.selectAll = makeAction(edit, tr("Select &All"), "selectAllAction",
                                     QKeySequence::keyBindings(QKeySequence::SelectAll));
+    actions_.fill = makeAction(edit, tr("Fi&ll..."), "fillAction");
     edit->addSeparator();
     actions_.find = makeAction(edit, tr("&Find..."), "findAction",
                                QKeySequence::keyBindings(QKeySequence::Find));
@@ -115,6 +116,7 @@ void MainWindow::buildMenus() {
     connect(actions_.findNext, &QAction::triggered, this, [this] { findAgain(true); });
     connect(actions_.findPrevious, &QAction::triggered, this, [this] { findAgain(false); });
     connect(actions_.goTo, &QAction::triggered, this, &MainWindow::goToAddress);
+    connect(actions_.fill, &QAction::triggered, this, &MainWindow::fillRange);
     connect(actions_.read, &QAction::triggered, this, &MainWindow::readChip);
     connect(actions_.write, &QAction::triggered, this, &MainWindow::writeChip);
     connect(actions_.verify, &QAction::triggered, this, &MainWindow::verifyChip);

@@ -54,6 +54,8 @@ private slots:
     void refusedPasteSaysWhy_data();
     void refusedPasteSaysWhy();
     void logShowsNewestLine();
+    void fillRange_data();
+    void fillRange();
 };
 
 namespace {
@@ -526,6 +528,59 @@ void TestProgrammerFiles::logShowsNewestLine() {
     QScrollBar* scroll = w->log()->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
+}
+
+void TestProgrammerFiles::fillRange_data() {
+    QTest::addColumn<int>("selectFrom"); // -1: nothing selected, the whole image
+    QTest::addColumn<int>("selectCount");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("expected");
+    QByteArray some(16, '\0');
+    some.replace(4, 4, QByteArray(4, char(0xA5)));
+    QTest::newRow("selection, one byte") << 4 << 4 << "A5" << some;
+    QTest::newRow("whole image, two bytes")
+        << -1 << 0 << "12 34" << QByteArray::fromHex("12341234123412341234123412341234");
+    QByteArray odd(16, '\0');
+    odd.replace(1, 3, QByteArray::fromHex("ABCDAB"));
+    QTest::newRow("pattern cut at the end") << 1 << 3 << "0xAB,0xCD" << odd;
+    QTest::newRow("not hex") << 0 << 2 << "zz" << QByteArray(16, '\0');
+}
+
+void TestProgrammerFiles::fillRange() {
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectCount);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, expected);
+    Window w;
+    w->hexView()->setData(QByteArray(16, '\0'));
+    w->hexView()->setFocus();
+    if (selectFrom >= 0) {
+        w->hexView()->setCursorPosition(selectFrom);
+        for (int i = 1; i < selectCount; ++i)
+            QTest::keyClick(w->hexView(), Qt::Key_Right, Qt::ShiftModifier);
+    }
+    bool answered = false;
+    onNextModal([&answered, typed](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("FF")); // the erased byte to start with
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        answered = true;
+    });
+    w->actions().fill->trigger();
+    QVERIFY(answered);
+    QCOMPARE(w->hexView()->data(), expected);
+    if (expected == QByteArray(16, '\0')) {
+        QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("not hex bytes")),
+                 qPrintable(w->statusBar()->currentMessage()));
+        return;
+    }
+    QVERIFY(w->isWindowModified());
+    // One step undoes it.
+    QTest::keyClick(w->hexView(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->hexView()->data(), QByteArray(16, '\0'));
 }
 
 QTEST_MAIN(TestProgrammerFiles)

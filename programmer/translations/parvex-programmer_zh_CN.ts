@@ -877,6 +877,22 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>Image: %1</source>
             <translation>映像：%1</translation>
         </message>
+        <message>
+            <source>Fill</source>
+            <translation>填充</translation>
+        </message>
+        <message>
+            <source>Fill %1 with the bytes (hex, repeated):</source>
+            <translation>用以下字节填充 %1（十六进制，重复）：</translation>
+        </message>
+        <message>
+            <source>&quot;%1&quot; is not hex bytes such as FF or 00 FF; nothing was filled.</source>
+            <translation>&quot;%1&quot; 不是 FF 或 00 FF 这样的十六进制字节；未填充任何内容。</translation>
+        </message>
+        <message>
+            <source>Fi&amp;ll...</source>
+            <translation>填充(&amp;L)...</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
