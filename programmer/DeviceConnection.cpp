@@ -4,6 +4,8 @@
 
 #include "Adapter.h"
 #include "ApiAdapter.h"
+#include "BusDiagnostics.h"
+#include "LinuxCalls.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -49,18 +51,57 @@ void setRelayTarget(DeviceConnection* connection) {
 
 DeviceConnection::DeviceConnection(Adapter& adapter, ApiAdapter* library, uint32_t deviceIndex,
                                    QObject* parent)
-    : QObject(parent), adapter_(adapter), library_(library), index_(deviceIndex) {}
+    : QObject(parent), libraryAdapter_(adapter), adapter_(&adapter), library_(library),
+      index_(deviceIndex) {}
 
 DeviceConnection::~DeviceConnection() {
     if (registered_)
-        adapter_.Corvane_SetDeviceNotify(index_, "", nullptr);
+        libraryAdapter_.Corvane_SetDeviceNotify(index_, "", nullptr);
     if (relay && relay->target == this)
         relay->target = nullptr;
     if (open_)
-        adapter_.Corvane_CloseDevice(index_);
+        adapter_->Corvane_CloseDevice(index_);
+}
+
+parvex::i2cdev::LinuxCalls& DeviceConnection::system() const {
+    return system_ ? *system_ : parvex::i2cdev::linuxCalls();
+}
+
+QString DeviceConnection::useAdapter(uint32_t index) {
+    return moveTo(nullptr, index);
+}
+
+QString DeviceConnection::useBus(std::unique_ptr<Adapter> bus) {
+    return moveTo(std::move(bus), 0);
+}
+
+QString DeviceConnection::moveTo(std::unique_ptr<Adapter> bus, uint32_t index) {
+    if (registered_)
+        libraryAdapter_.Corvane_SetDeviceNotify(index_, "", nullptr);
+    registered_ = false;
+    if (open_)
+        adapter_->Corvane_CloseDevice(index_);
+    pendingEvent_ = -1;
+    bus_ = std::move(bus);
+    adapter_ = bus_ ? bus_.get() : &libraryAdapter_;
+    index_ = index;
+    if (!started_) {
+        open_ = false;
+        return {};
+    }
+    return start();
 }
 
 QString DeviceConnection::start() {
+    started_ = true;
+    if (bus_) {
+        const bool opened = bus_->Corvane_OpenDevice(0) != CORVANE_INVALID_HANDLE;
+        setOpen(opened);
+        const auto* said = dynamic_cast<const BusDiagnostics*>(bus_.get());
+        if (!opened && said)
+            return QString::fromStdString(said->lastFailure().message);
+        return {};
+    }
     if (library_) {
         const std::string error = library_->loadError();
         if (!error.empty()) {
@@ -70,8 +111,8 @@ QString DeviceConnection::start() {
         }
     }
     setRelayTarget(this);
-    registered_ = adapter_.Corvane_SetDeviceNotify(index_, "", notifyRoutine) != 0;
-    setOpen(adapter_.Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE);
+    registered_ = adapter_->Corvane_SetDeviceNotify(index_, "", notifyRoutine) != 0;
+    setOpen(adapter_->Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE);
     if (!registered_)
         return tr("The adapter library does not report plugging in and pulling out; "
                   "the window may not follow the adapter.");
@@ -80,6 +121,7 @@ QString DeviceConnection::start() {
 
 void DeviceConnection::setBusy(bool busy) {
     busy_ = busy;
+    emit busyChanged(busy);
     if (!busy)
         applyPending();
 }
@@ -103,12 +145,12 @@ void DeviceConnection::applyPending() {
     const auto code = static_cast<uint32_t>(pendingEvent_);
     pendingEvent_ = -1;
     // Whatever state the window shows, the library's is brought to match the event.
-    adapter_.Corvane_CloseDevice(index_);
+    adapter_->Corvane_CloseDevice(index_);
     if (code == CORVANE_EVENT_REMOVED) {
         setOpen(false);
         return;
     }
-    const bool opened = adapter_.Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE;
+    const bool opened = adapter_->Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE;
     setOpen(opened);
     if (!opened)
         emit openFailed();

@@ -14,6 +14,7 @@
 #include "OperationLog.h"
 #include "ProgressPanel.h"
 #include "ProgressText.h"
+#include "SourceChooser.h"
 #include "TracePane.h"
 
 #include <QAbstractItemView>
@@ -59,7 +60,14 @@ MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
     buildWidgets();
     connect(&connection_, &DeviceConnection::stateChanged, this, &MainWindow::updateState);
     connect(&connection_, &DeviceConnection::openFailed, this, [this] {
-        failed(tr("Open"), tr("The adapter was plugged in but could not be opened."));
+        failed(tr("Open"), connection_.onBus()
+                               ? tr("The bus came back but could not be opened.")
+                               : tr("The adapter was plugged in but could not be opened."));
+    });
+    connect(source_, &SourceChooser::switched, this, [this](const QString& problem) {
+        updateState();
+        if (!problem.isEmpty())
+            failed(tr("Open"), problem);
     });
     connect(runner_, &ChipJobRunner::started, progress_, &ProgressPanel::begin);
     connect(runner_, &ChipJobRunner::progressed, progress_, &ProgressPanel::update);
@@ -169,6 +177,11 @@ QWidget* MainWindow::buildChipRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    source_ = new SourceChooser(connection_, connection_.system(), row);
+    auto* sourceCaption = new QLabel(tr("Wor&k on:"), row);
+    sourceCaption->setBuddy(source_);
+    layout->addWidget(sourceCaption);
+    layout->addWidget(source_);
     typeList_ = new QComboBox(row);
     typeList_->setObjectName("chipType");
     typeList_->setAccessibleName(tr("Chip type"));
@@ -264,6 +277,7 @@ void MainWindow::updateState() {
     actions_.previousDifference->setEnabled(comparing);
     actions_.endCompare->setEnabled(comparing);
     typeList_->setEnabled(!busy);
+    source_->setEnabled(!busy);
     hexView_->setReadOnly(busy);
     plugLabel_->setText(plugStateText());
     typeLabel_->setText(tr("Chip type: %1").arg(ChipList::name(chipType())));
@@ -290,6 +304,8 @@ void MainWindow::updateChecksums() {
 }
 
 QString MainWindow::plugStateText() const {
+    if (connection_.onBus())
+        return connection_.isOpen() ? tr("Bus there") : tr("Bus not there");
     return connection_.isOpen() ? tr("Adapter plugged in") : tr("Adapter pulled out");
 }
 

@@ -27,6 +27,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class SourceChooser;
 class TracePane;
 
 class MainWindow : public QMainWindow {
@@ -83,6 +84,7 @@ public:
     QCheckBox* verifyAfterWrite() const { return verifyAfterWrite_; }
     QCheckBox* changedPagesOnly() const { return changedOnly_; }
     QComboBox* typeList() const { return typeList_; }
+    SourceChooser* sourceChooser() const { return source_; }
     QLabel* differenceLabel() const { return differences_; }
 
 protected:
@@ -143,6 +145,7 @@ private:
     QTabWidget* panes_ = nullptr;
     ProgressPanel* progress_ = nullptr;
     QComboBox* typeList_ = nullptr;
+    SourceChooser* source_ = nullptr;
     QCheckBox* verifyAfterWrite_ = nullptr;
     QCheckBox* changedOnly_ = nullptr;
     QLabel* differences_ = nullptr;
