@@ -177,11 +177,6 @@ QWidget* MainWindow::buildChipRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    source_ = new SourceChooser(connection_, connection_.system(), row);
-    auto* sourceCaption = new QLabel(tr("Wor&k on:"), row);
-    sourceCaption->setBuddy(source_);
-    layout->addWidget(sourceCaption);
-    layout->addWidget(source_);
     typeList_ = new QComboBox(row);
     typeList_->setObjectName("chipType");
     typeList_->setAccessibleName(tr("Chip type"));
@@ -216,6 +211,13 @@ QWidget* MainWindow::buildWriteOptionsRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    // What the work runs on leads this row and its tab order (no room in the chip row).
+    source_ = new SourceChooser(connection_, connection_.system(), row);
+    auto* sourceCaption = new QLabel(tr("Wor&k on:"), row);
+    sourceCaption->setBuddy(source_);
+    layout->addWidget(sourceCaption);
+    layout->addWidget(source_);
+    layout->addSpacing(12);
     verifyAfterWrite_ = new QCheckBox(tr("Verify &after writing"), row);
     verifyAfterWrite_->setObjectName("verifyAfterWrite");
     verifyAfterWrite_->setAccessibleName(tr("Verify after writing"));

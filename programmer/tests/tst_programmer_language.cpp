@@ -7,6 +7,7 @@
 #include "OperationLog.h"
 #include "ProgrammerStartup.h"
 #include "ProgrammerTestSupport.h"
+#include "SourceChooser.h"
 
 #include <QDialogButtonBox>
 #include <QGlyphRun>
@@ -37,6 +38,8 @@ private slots:
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("plugState"))->text(),
                  QStringLiteral("设备已插上"));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("Parvex 编程器")));
+        QCOMPARE(w->sourceChooser()->currentText(), QStringLiteral("设备 0"));
+        QCOMPARE(w->sourceChooser()->accessibleName(), QStringLiteral("设备或 Linux I2C 总线"));
         // The shortcuts do not change with the language.
         QCOMPARE(w->actions().read->shortcut(), QKeySequence(Qt::Key_F5));
     }

@@ -893,6 +893,22 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
             <source>Fi&amp;ll...</source>
             <translation>填充(&amp;L)...</translation>
         </message>
+        <message>
+            <source>Wor&amp;k on:</source>
+            <translation>工作于(&amp;K)：</translation>
+        </message>
+        <message>
+            <source>Bus there</source>
+            <translation>总线已连接</translation>
+        </message>
+        <message>
+            <source>Bus not there</source>
+            <translation>总线不在</translation>
+        </message>
+        <message>
+            <source>The bus came back but could not be opened.</source>
+            <translation>总线已回来，但无法打开。</translation>
+        </message>
     </context>
     <context>
         <name>OperationLog</name>
@@ -961,6 +977,29 @@ Reads, edits, compares and writes the 24-series EEPROMs on the Corvane USB adapt
         <message>
             <source>, %1 s left</source>
             <translation>，剩余 %1 秒</translation>
+        </message>
+    </context>
+    <context>
+        <name>SourceChooser</name>
+        <message>
+            <source>Adapter or Linux I2C bus</source>
+            <translation>设备或 Linux I2C 总线</translation>
+        </message>
+        <message>
+            <source>Adapters and Linux I2C buses</source>
+            <translation>设备与 Linux I2C 总线列表</translation>
+        </message>
+        <message>
+            <source>Adapter %1</source>
+            <translation>设备 %1</translation>
+        </message>
+        <message>
+            <source>%1 — %2</source>
+            <translation>%1 — %2</translation>
+        </message>
+        <message>
+            <source>/dev/i2c-%1 — not there</source>
+            <translation>/dev/i2c-%1 — 不在</translation>
         </message>
     </context>
     <context>
