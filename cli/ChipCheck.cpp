@@ -64,11 +64,37 @@ const eeprom::ChipType& chipForWork(const Request& r, Adapter& adapter, Console&
     return *d.type;
 }
 
+namespace {
+
+// SIGTERM and SIGHUP held off for the life of the object (see Console::deferStops).
+class StopsDeferred {
+public:
+    StopsDeferred(Console& console, bool on)
+        : console_(on && console.deferStops ? &console : nullptr) {
+        if (console_)
+            console_->deferStops(true);
+    }
+    ~StopsDeferred() {
+        if (console_)
+            console_->deferStops(false);
+    }
+    StopsDeferred(const StopsDeferred&) = delete;
+    StopsDeferred& operator=(const StopsDeferred&) = delete;
+
+private:
+    Console* console_;
+};
+
+} // namespace
+
 json runDetect(const Request& r, Adapter& adapter, Console& c) {
     eeprom::DetectOptions options;
     options.probeWrite = r.probeWrite;
     eeprom::Progress progress;
     progress.cancelled = c.stopRequested;
+    // A probe write changes the chip for a moment: a SIGTERM or SIGHUP then waits, as during
+    // a write, for the engine to put the byte back and stop.
+    const StopsDeferred deferred(c, r.probeWrite);
     const eeprom::Detection d = eeprom::detect(adapter, r.adapterIndex, options, progress);
     json candidates = json::array();
     for (const eeprom::ChipType* t : d.candidates)

@@ -9,6 +9,7 @@
 #include "Numbers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace parvex::eeprom {
 
@@ -32,6 +33,19 @@ using detail::Evidence;
 using detail::evidenceOf;
 
 constexpr uint8_t base = 0x50;
+
+// From a probe byte's write to its restore, a cancel is not heard: it is heard at the
+// next read after, with the user's byte back in place.
+class ProbeByteOut {
+public:
+    explicit ProbeByteOut(detail::DetectBus& bus) : bus_(bus) { bus_.holdCancel(true); }
+    ~ProbeByteOut() { bus_.holdCancel(false); }
+    ProbeByteOut(const ProbeByteOut&) = delete;
+    ProbeByteOut& operator=(const ProbeByteOut&) = delete;
+
+private:
+    detail::DetectBus& bus_;
+};
 
 std::string names(const std::vector<const ChipType*>& types) {
     std::string text;
@@ -184,6 +198,7 @@ void Detector::probeWidth() {
     // lands in the low address byte), so it writes nothing there.
     const uint8_t old = bus_.read1(base, 0, 1)[0];
     const uint8_t probe = static_cast<uint8_t>(~old);
+    std::optional<ProbeByteOut> out(std::in_place, bus_);
     bus_.write1(base, 0, probe);
     // Read twice: a two-byte chip reads on from its counter, which the write just set, so
     // its bytes change from one read to the next where a one-byte chip's stay.
@@ -206,8 +221,10 @@ void Detector::probeWidth() {
     }
     // Not a one-byte chip that takes writes: a two-byte chip, or a write-protected chip of
     // either width, which then takes this write no more than the first.
+    out.reset();
     const uint8_t old2 = bus_.read2(base, 0, 1)[0];
     const auto probe2 = static_cast<uint8_t>(~old2);
+    out.emplace(bus_);
     bus_.write2(base, 0, probe2);
     if (bus_.read2(base, 0, 1)[0] != probe2) {
         note("a probe byte did not stay at 0000H in either framing: the chip takes no "
@@ -247,6 +264,7 @@ void Detector::probeSize() {
         const uint8_t atZero = read(0), atSize = read(size);
         const uint8_t probe = differentFrom(atSize, atZero);
         d_.probed = true;
+        const ProbeByteOut out(bus_);
         write(size, probe);
         if (read(size) != probe) {
             note("a probe byte did not stay at " + hexAddress(size, 4) + " (write-protected?)");

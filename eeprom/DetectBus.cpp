@@ -14,7 +14,7 @@ namespace parvex::eeprom::detail {
 using toolbox::hexAddress;
 
 void DetectBus::checkCancel() {
-    if (progress_.cancelled && progress_.cancelled())
+    if (!cancelHeld_ && progress_.cancelled && progress_.cancelled())
         throw EepromError(Cause::Cancelled, Phase::Detect, "the detection was stopped");
 }
 

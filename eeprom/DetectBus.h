@@ -28,8 +28,11 @@ public:
     void write1(uint8_t device7, uint8_t cell, uint8_t value);
     void write2(uint8_t device7, uint16_t address, uint8_t value);
 
-    // Throws EepromError(Cancelled) when asked to stop.
+    // Throws EepromError(Cancelled) when asked to stop, unless a probe byte is out.
     void checkCancel();
+    // While a probe byte is on the chip (true), a cancel waits until it is restored
+    // (false): a stop then must not leave the user's byte changed.
+    void holdCancel(bool on) { cancelHeld_ = on; }
     uint64_t bytes() const { return bytes_; }
 
 private:
@@ -42,6 +45,7 @@ private:
     uint32_t device_;
     const Progress& progress_;
     uint64_t bytes_ = 0;
+    bool cancelHeld_ = false;
 };
 
 // What two equal windows prove: nothing when they hold one value or a short pattern

@@ -91,6 +91,30 @@ TEST_F(Detection, FewValuesMakeItProbableAndAProbeMakesItCertain) {
     EXPECT_EQ(sim().readChip(), contents);
 }
 
+// A stop asked for at any moment of a probing detection is heard, but never while a probe
+// byte is on the chip: the user's bytes are always back in place.
+TEST_F(Detection, AStopAtAnyMomentOfAProbeLeavesTheChipAsItWas) {
+    for (const char* name : {"24C02", "24C16", "24C256"}) {
+        SCOPED_TRACE(name);
+        const auto contents = fit(*findChipType(name));
+        DetectOptions probe;
+        probe.probeWrite = true;
+        bool finished = false;
+        for (int stopAt = 1; !finished && stopAt < 200; ++stopAt) {
+            int asked = 0;
+            Progress progress{{}, {}, [&] { return ++asked >= stopAt; }};
+            try {
+                detect(*adapter_, 0, probe, progress);
+                finished = true;
+            } catch (const EepromError& e) {
+                ASSERT_EQ(e.cause(), Cause::Cancelled);
+            }
+            ASSERT_EQ(sim().readChip(), contents) << "stopped at check " << stopAt;
+        }
+        EXPECT_TRUE(finished);
+    }
+}
+
 // The check before whole-chip work confirms the type fitted and no other, and never a
 // type that the contents cannot show.
 TEST_F(Detection, OnlyTheFittedTypeIsConfirmed) {
