@@ -97,10 +97,13 @@ QString DeviceConnection::start() {
     if (bus_) {
         const bool opened = bus_->Corvane_OpenDevice(0) != CORVANE_INVALID_HANDLE;
         setOpen(opened);
+        // A bus that is not there is as an adapter pulled out: the state says it. What
+        // keeps one that is there closed (no permission) is said.
         const auto* said = dynamic_cast<const BusDiagnostics*>(bus_.get());
-        if (!opened && said)
-            return QString::fromStdString(said->lastFailure().message);
-        return {};
+        if (opened || !said || said->lastFailure().fault == BusFault::NoBus ||
+            said->lastFailure().fault == BusFault::Gone)
+            return {};
+        return QString::fromStdString(said->lastFailure().message);
     }
     if (library_) {
         const std::string error = library_->loadError();

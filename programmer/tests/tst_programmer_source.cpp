@@ -163,6 +163,8 @@ void TestProgrammerSource::keptChoiceRead() {
     QCOMPARE(w.connection.onBus(), onBus);
     // A bus that is not there is closed, not an error box at start.
     QCOMPARE(w.connection.isOpen() && onBus, kept == QStringLiteral("bus:1"));
+    if (onBus)
+        QVERIFY2(w.boxes.boxes.isEmpty(), qPrintable(w.boxes.texts().join('\n')));
 }
 
 void TestProgrammerSource::busGoesAndComesBack() {
