@@ -123,8 +123,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         return command.get_name() == e.name;
     });
     try {
-        checkGlobalOptions(w, r);
         r.command = entry->command;
+        if (r.command != Command::Produce) // produce takes lists: its own check reads them
+            checkGlobalOptions(w, r);
         entry->check(command, w, r);
         if (r.bus)
             refuseParallelOnBus(r);

@@ -28,7 +28,8 @@ enum class Command {
     Parallel,
     Leds,
     Switches,
-    Buses
+    Buses,
+    Produce
 };
 
 // The eight parallel-port operations: EPP data or address cycles, MEM cycles at address
@@ -88,6 +89,11 @@ struct Request {
     uint32_t readLength = 0;          // bytes to read
     ParallelCycle cycle = ParallelCycle::EppData;
     bool parallelWrite = false;
+
+    // produce: the job is `file`
+    std::string logFile;
+    std::vector<uint32_t> produceDevices; // adapters, one station each
+    std::vector<int> produceBuses;        // Linux I2C buses, one station each
 };
 
 // Largest read of one transfer, epp or mem command: the programs' own buffers are 4096

@@ -4,6 +4,7 @@
 // checked in small steps, so that a refusal names the argument and the rule it broke.
 #include "CommandTable.h"
 
+#include "BusList.h"
 #include "ChipCommandArguments.h"
 #include "ChipTypes.h"
 #include "CommandChecks.h"
@@ -11,6 +12,8 @@
 #include "TransferMessages.h"
 
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
 
 namespace parvex::cli {
 
@@ -214,6 +217,68 @@ void checkSwitches(const CLI::App&, const Words& w, Request& r) {
     checkMemAddress(w, r);
 }
 
+// --- production: produce ---
+
+void declareProduce(CLI::App& c, Words& w, Request&) {
+    c.add_option("JOB", w.file, "the job file (TOML: chip, image, serials, fields)")->required();
+    c.add_option("--log", w.logFile, "the log, JSON Lines, appended to (a restart goes on)")
+        ->required();
+    c.add_option("--stations", w.stations,
+                 "comma-separated stations: adapter indexes (0,1,2) and Linux buses (i2c-1 "
+                 "or /dev/i2c-1); also --device 0,1,2 and --bus 1,3 (default: adapter 0)");
+    c.footer("Each station waits for a chip to answer at its address, checks its type, takes "
+             "the next serial (committed to the counter file first), writes and verifies the "
+             "unit, logs it, and waits for the chip to be taken away. Ctrl+C finishes the units "
+             "under way. The job file format: docs/PRODUCTION.md.");
+}
+
+std::vector<std::string> listItems(const std::string& text) {
+    std::vector<std::string> items;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        const size_t comma = std::min(text.find(',', begin), text.size());
+        items.push_back(text.substr(begin, comma - begin));
+        begin = comma + 1;
+    }
+    return items;
+}
+
+void addBus(Request& r, const std::string& word, const std::string& option) {
+    const std::string text = word.rfind("i2c-", 0) == 0 ? "/dev/" + word : word;
+    const auto bus = i2cdev::parseBusArgument(text);
+    if (!bus)
+        throw BadArgument{option + " \"" + word + "\" must be a bus number N, i2c-N or /dev/i2c-N"};
+    if (std::find(r.produceBuses.begin(), r.produceBuses.end(), *bus) != r.produceBuses.end())
+        throw BadArgument{option + ": " + i2cdev::busPath(*bus) + " is named twice"};
+    r.produceBuses.push_back(*bus);
+}
+
+void addDevice(Request& r, const std::string& word, const std::string& option) {
+    const auto device = static_cast<uint32_t>(number(option, word, 0xFF));
+    if (std::find(r.produceDevices.begin(), r.produceDevices.end(), device) !=
+        r.produceDevices.end())
+        throw BadArgument{option + ": adapter " + word + " is named twice"};
+    r.produceDevices.push_back(device);
+}
+
+void checkProduce(const CLI::App&, const Words& w, Request& r) {
+    r.file = w.file;
+    r.logFile = w.logFile;
+    if (!w.stations.empty())
+        for (const std::string& item : listItems(w.stations)) {
+            const bool bus = item.rfind("i2c-", 0) == 0 || item.rfind("/dev/", 0) == 0;
+            bus ? addBus(r, item, "--stations") : addDevice(r, item, "--stations");
+        }
+    if (!w.adapterIndex.empty())
+        for (const std::string& item : listItems(w.adapterIndex))
+            addDevice(r, item, "--device");
+    if (!w.bus.empty())
+        for (const std::string& item : listItems(w.bus))
+            addBus(r, item, "--bus");
+    if (r.produceDevices.empty() && r.produceBuses.empty())
+        r.produceDevices.push_back(0);
+}
+
 } // namespace
 
 const std::vector<CommandEntry>& commandTable() {
@@ -241,6 +306,8 @@ const std::vector<CommandEntry>& commandTable() {
          checkSwitches},
         {"buses", "list the adapters and the Linux I2C buses", Command::Buses, declareNothing,
          checkNothing},
+        {"produce", "program a batch of boards, each with its own serial, on several stations",
+         Command::Produce, declareProduce, checkProduce},
     };
     return table;
 }

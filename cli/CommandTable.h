@@ -27,6 +27,7 @@ struct Words {
     std::string memAddress = "0"; // leds, switches
     std::string first, last;      // scan
     bool noVerify = false;
+    std::string stations, logFile; // produce
 };
 
 struct CommandEntry {

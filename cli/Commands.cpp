@@ -7,6 +7,7 @@
 #include "Eeprom.h"
 #include "EepromCommands.h"
 #include "Listing.h"
+#include "ProduceCommand.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,8 @@ const char* commandName(const Request& r) {
         return "switches";
     case Command::Buses:
         return "buses";
+    case Command::Produce:
+        return "produce";
     }
     return "";
 }
@@ -152,8 +155,10 @@ int runRequest(const Request& r, Adapter& adapter, const std::function<std::stri
                Console& c) {
     try {
         try {
-            if (r.command == Command::Buses) {
-                const nlohmann::json result = runBuses(r, adapter, loadLibrary, c);
+            if (r.command == Command::Buses || r.command == Command::Produce) {
+                const nlohmann::json result = r.command == Command::Buses
+                                                  ? runBuses(r, adapter, loadLibrary, c)
+                                                  : runProduce(r, adapter, loadLibrary, c);
                 if (r.json)
                     c.out << result.dump() << '\n';
                 checkStdout(c);

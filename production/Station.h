@@ -52,9 +52,9 @@ struct StationStatus {
 };
 
 struct StationTiming {
-    std::chrono::milliseconds poll{5}; // between looks at the bus while waiting
-    int appearAfter = 2;               // answers in a row that make a chip present
-    int goneAfter = 5;                 // silences in a row that make it gone
+    std::chrono::milliseconds poll{10}; // between looks at the bus while waiting
+    int appearAfter = 2;                // answers in a row that make a chip present
+    int goneAfter = 5;                  // silences in a row that make it gone
 };
 
 struct StationSpec {

@@ -144,9 +144,14 @@ UnitImage renderUnit(const Job& job, uint64_t serial, std::time_t when) {
     for (size_t i = 0; i < job.fields.size(); ++i)
         unit.fields.emplace_back(job.fields[i].name, logText(job.fields[i], serial, rendered[i]));
     unit.image = runsOf(chip, known);
+    // Each run's address is part of it, which also keeps the checksum apart from the
+    // CRC-32 residue a block ending in its own CRC-32 would always give.
     std::vector<uint8_t> all;
-    for (const auto& segment : unit.image)
+    for (const auto& segment : unit.image) {
+        const auto address = bigEndian(segment.address, 4);
+        all.insert(all.end(), address.begin(), address.end());
         all.insert(all.end(), segment.bytes.begin(), segment.bytes.end());
+    }
     unit.checksum = crc32(all);
     return unit;
 }

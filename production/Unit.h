@@ -17,7 +17,7 @@ struct UnitImage {
     // Each field's value as the log shows it: the serial in decimal, a MAC as
     // 02:00:00:00:10:2A, a date as written, a CRC in hexadecimal.
     std::vector<std::pair<std::string, std::string>> fields;
-    uint32_t checksum = 0; // CRC-32 of the image's bytes in address order
+    uint32_t checksum = 0; // CRC-32 of each run's address (4 bytes, big-endian) and bytes
 };
 
 // The bytes of one field for `serial` at `when` (CRCs excepted: see renderUnit).

@@ -16,6 +16,8 @@ expect() { expect_completion _parvex_cli parvex-cli "$@"; }
 
 expect "parvex-cli s" "scan set switches"
 expect "parvex-cli b" "blank buses"
+expect "parvex-cli p" "produce"
+expect "parvex-cli produce --" "--log --stations --help"
 expect "parvex-cli d" "detect"
 expect "parvex-cli --device 1 d" "detect"
 expect "parvex-cli --bus 1 d" "detect"

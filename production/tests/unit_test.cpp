@@ -145,9 +145,13 @@ TEST_F(UnitTest, fieldsOverTheImageThenTheCrcOverTheResult) {
     std::snprintf(crcText, sizeof crcText, "%04X", c16);
     EXPECT_THAT(unit.fields,
                 ::testing::ElementsAre(Pair("sn", "1234"), Pair("crc", crcText), ::testing::_));
-    Bytes all = expected;
+    Bytes all{0, 0, 0, 0};
+    all.insert(all.end(), expected.begin(), expected.end());
+    all.insert(all.end(), {0, 0, 0, 0x20});
     all.insert(all.end(), unit.image[1].bytes.begin(), unit.image[1].bytes.end());
     EXPECT_EQ(unit.checksum, crc32(all));
+    // A block that ends in its own CRC-32 still gets a checksum of its own.
+    EXPECT_NE(renderUnit(j, 1235, when).checksum, unit.checksum);
 }
 
 TEST_F(UnitTest, everySerialGivesItsOwnImage) {
