@@ -91,8 +91,9 @@ private:
         return true;
     }
 
+    // Until the chip goes, or there is no next unit to wait for.
     void waitUntilGone() {
-        for (int silences = 0; silences < timing_.goneAfter && !stop_;) {
+        for (int silences = 0; silences < timing_.goneAfter && !stop_ && batch_.nextSerial();) {
             silences = answers() ? 0 : silences + 1;
             std::this_thread::sleep_for(timing_.poll);
         }

@@ -147,6 +147,14 @@ const BadJob badJobs[] = {
 INSTANTIATE_TEST_SUITE_P(Table, JobFileTest, ::testing::ValuesIn(badJobs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(JobFileTest, theDocumentedExampleIsAGoodJob) {
+    std::filesystem::copy_file(PARVEX_EXAMPLE_JOB, path("example.toml"));
+    put("image.bin", std::string(32, 'x'));
+    const Job job = loadJob(path("example.toml"));
+    EXPECT_EQ(job.fields.size(), 4u);
+    EXPECT_EQ(job.unitCount(), 1000u);
+}
+
 TEST_F(JobFileTest, loadJobNamesAMissingFile) {
     EXPECT_THROW(loadJob(path("none.toml")), JobError);
 }
