@@ -16,6 +16,12 @@ std::string ApiAdapter::loadError() {
     return result_.error;
 }
 
+std::string ApiAdapter::lastCallFailure() {
+    auto* a = api();
+    const char* reason = a && a->lastError ? a->lastError() : nullptr;
+    return reason ? reason : "";
+}
+
 // Without a library every call fails the way the library reports failure.
 CorvaneHandle ApiAdapter::Corvane_OpenDevice(uint32_t devIndex) {
     auto* a = api();

@@ -24,6 +24,10 @@ public:
     // Loads the library if that was not tried yet. Empty when it is usable.
     std::string loadError();
 
+    // Why the library's last call on this thread failed, in words with what to do, when
+    // the library tells (CorvaneLastError.h); empty when it does not or has no reason.
+    std::string lastCallFailure();
+
     CorvaneHandle Corvane_OpenDevice(uint32_t devIndex) override;
     void Corvane_CloseDevice(uint32_t devIndex) override;
     CorvaneBool Corvane_SetDeviceNotify(uint32_t devIndex, const char* deviceId,

@@ -29,4 +29,6 @@ struct CorvaneApi {
 #define CORVANE_API_MEMBER(name) decltype(&::name) name = nullptr;
     CORVANE_OPERATIONS(CORVANE_API_MEMBER)
 #undef CORVANE_API_MEMBER
+    // Optional (CorvaneLastError.h): null for a library without it.
+    const char* (*lastError)() = nullptr;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loading libCorvaneX.so by name at run time, as the tabbed demo does.
 #include "ApiAdapter.h"
+#include "CorvaneLastError.h"
 
 #include <dlfcn.h>
 
@@ -24,6 +25,9 @@ ApiLoadResult resolve(void* handle, const std::string& from) {
         return {nullptr, from + " lacks the operation " #name};
     CORVANE_OPERATIONS(RESOLVE_OPERATION)
 #undef RESOLVE_OPERATION
+    // A vendor's library lacks it; the programs then say less.
+    api.lastError =
+        reinterpret_cast<decltype(api.lastError)>(dlsym(handle, CORVANEX_LAST_ERROR_NAME));
     table = api;
     return {&table, {}};
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,41 @@ TEST(Loader, LibraryLackingAnOperationNamesIt) {
     EXPECT_EQ(result.api, nullptr);
     EXPECT_NE(result.error.find("lacks the operation Corvane_CloseDevice"), std::string::npos)
         << result.error;
+}
+
+// The simulated library tells why an open failed, until the thread's next call succeeds.
+TEST(ApiAdapter, SimulatedLibraryTellsWhyTheOpenFailed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("loader-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    ASSERT_TRUE(fs::create_directory(dir));
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::setenv("CORVANEX_SIM_STATE_DIR", dir.c_str(), 1), 0);
+    ApiAdapter adapter(loadCorvaneLibraryByName);
+    EXPECT_EQ(adapter.Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    const std::string reason = adapter.lastCallFailure();
+    EXPECT_NE(reason.find("open to other users"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("chmod 700 " + dir.string()), std::string::npos) << reason;
+
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    EXPECT_NE(adapter.Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    EXPECT_EQ(adapter.lastCallFailure(), "");
+    adapter.Corvane_CloseDevice(0);
+    ::unsetenv("CORVANEX_SIM_STATE_DIR");
+    fs::remove_all(dir);
+}
+
+// A vendor's library has no such export: the reason is simply empty.
+TEST(ApiAdapter, LibraryWithoutReasonsGivesNone) {
+    ApiAdapter adapter([] {
+        static CorvaneApi table;
+        table.Corvane_OpenDevice = [](uint32_t) { return CORVANE_INVALID_HANDLE; };
+        return ApiLoadResult{&table, {}};
+    });
+    EXPECT_EQ(adapter.Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
+    EXPECT_EQ(adapter.lastCallFailure(), "");
+    ApiAdapter none([] { return ApiLoadResult{nullptr, "no library"}; });
+    EXPECT_EQ(none.lastCallFailure(), "");
 }
 
 TEST(ApiAdapter, WithoutALibraryEveryCallFailsQuietly) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The operations libCorvaneX.so exports, the only symbols it exports. Each hands its
-// call to the simulated adapter and stops every exception here: a C caller cannot take
-// one, so a broken state folder becomes one line on stderr and a failed call.
+// The operations libCorvaneX.so exports, the only symbols it exports besides the optional
+// CorvaneSim_LastError. Each hands its call to the simulated adapter and stops every
+// exception here: a C caller cannot take one, so a broken state folder becomes one line
+// on stderr, the thread's reason for CorvaneSim_LastError, and a failed call.
 #include "CorvaneX.h"
+#include "CorvaneLastError.h"
 
 #include "ErrorReport.h"
 #include "SimulatedAdapter.h"
@@ -14,19 +16,22 @@ using corvanex::sim::SimulatedAdapter;
 
 namespace {
 
+void reportFailure(const char* message) noexcept {
+    corvanex::sim::setCallFailure(message);
+    try {
+        corvanex::sim::reportError(message);
+    } catch (...) {
+    }
+}
+
 template <class Result, class Call> Result guarded(Result failure, Call&& call) noexcept {
+    corvanex::sim::clearCallFailure();
     try {
         return call();
     } catch (const std::exception& e) {
-        try {
-            corvanex::sim::reportError(e.what());
-        } catch (...) {
-        }
+        reportFailure(e.what());
     } catch (...) {
-        try {
-            corvanex::sim::reportError("an unexpected failure in the simulated adapter.");
-        } catch (...) {
-        }
+        reportFailure("an unexpected failure in the simulated adapter.");
     }
     return failure;
 }
@@ -54,6 +59,10 @@ CorvaneBool parallelWrite(uint32_t devIndex, ParallelCycle cycle, const uint8_t*
 } // namespace
 
 extern "C" {
+
+const char* CorvaneSim_LastError(void) {
+    return corvanex::sim::callFailure();
+}
 
 CorvaneHandle Corvane_OpenDevice(uint32_t devIndex) {
     return guarded<CorvaneHandle>(CORVANE_INVALID_HANDLE, [&] { return adapter().open(devIndex); });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One line on stderr per new error of the library.
+// One line on stderr per new error of the library, and each thread's last reason.
 #include "ErrorReport.h"
 
 #include <cstdio>
@@ -15,6 +15,26 @@ void reportError(const std::string& message) {
         return;
     *last = message;
     std::fprintf(stderr, "libCorvaneX: %s\n", message.c_str());
+}
+
+namespace {
+thread_local std::string lastCallFailure;
+}
+
+void setCallFailure(const std::string& message) noexcept {
+    try {
+        lastCallFailure = message;
+    } catch (...) {
+        lastCallFailure.clear(); // no memory for the words: no reason rather than a wrong one
+    }
+}
+
+void clearCallFailure() noexcept {
+    lastCallFailure.clear();
+}
+
+const char* callFailure() noexcept {
+    return lastCallFailure.c_str();
 }
 
 } // namespace corvanex::sim

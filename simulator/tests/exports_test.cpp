@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// libCorvaneX.so exports the operations of CorvaneX.h and nothing else.
+// libCorvaneX.so exports the operations of CorvaneX.h, the optional CorvaneSim_LastError
+// and nothing else.
 #include "CorvaneApi.h"
+#include "CorvaneLastError.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,13 @@ const std::set<std::string> operations{
 #undef NAME
 };
 
-TEST(Exports, DynamicSymbolTableHoldsExactlyTheOperations) {
+std::set<std::string> exported() {
+    auto names = operations;
+    names.insert(CORVANEX_LAST_ERROR_NAME);
+    return names;
+}
+
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheOperationsAndTheReason) {
     ASSERT_EQ(operations.size(), 16u);
     const std::string command = "nm -D --defined-only '" + libraryPath().string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -38,13 +46,13 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheOperations) {
             defined.insert(name);
     }
     ASSERT_EQ(::pclose(pipe), 0) << command;
-    EXPECT_EQ(defined, operations);
+    EXPECT_EQ(defined, exported());
 }
 
 TEST(Exports, EveryOperationResolvesAndTheInsidesDoNot) {
     void* library = ::dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();
-    for (const auto& name : operations)
+    for (const auto& name : exported())
         EXPECT_NE(::dlsym(library, name.c_str()), nullptr) << name;
     // corvanex::sim::erasedChip(int)
     EXPECT_EQ(::dlsym(library, "_ZN8corvanex3sim10erasedChipEi"), nullptr);

@@ -5,6 +5,7 @@
 // "save" and "trace vcd" write, and the write cycle timed from the commit.
 #include "TestSupport.h"
 
+#include "CorvaneLastError.h"
 #include "CorvaneX.h"
 #include "SimControl.h"
 #include "StateStore.h"
@@ -42,6 +43,8 @@ TEST_P(OpenFolder, IsRefusedWithTheFix) {
     EXPECT_EQ(Corvane_OpenDevice(0), CORVANE_INVALID_HANDLE);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("chmod 700"), std::string::npos) << err;
+    const std::string reason = CorvaneSim_LastError();
+    EXPECT_NE(reason.find("chmod 700 " + dir_.string()), std::string::npos) << reason;
 }
 
 // Read and search only, for group or others: enough to take the folder's lock.
