@@ -3,6 +3,8 @@
 // docstrings are plain to read; this file only builds and raises them.
 #include "Errors.h"
 
+#include "Library.h"
+
 #include <cstdio>
 
 namespace parvex::py {
@@ -43,8 +45,11 @@ void raiseLibraryNotFound(const std::string& message) {
 }
 
 void raiseNotPlugged(uint32_t index, const std::string& what) {
+    // A library that tells why (a state folder open to other users) has its words shown.
+    const std::string reason = lastLibraryFailure();
     raise(errorClass("NotPlugged")(what + ": adapter " + std::to_string(index) +
-                                   " is not plugged in (or cannot be opened)"));
+                                   (reason.empty() ? " is not plugged in (or cannot be opened)"
+                                                   : " cannot be opened: " + reason)));
 }
 
 void raiseNak(const std::string& message, uint32_t address, std::optional<uint32_t> byteIndex) {

@@ -34,6 +34,10 @@ Adapter& library() {
     return adapter;
 }
 
+std::string lastLibraryFailure() {
+    return apiAdapter().lastCallFailure();
+}
+
 std::string libraryPath() {
     // The same handle the adapter holds: the library is loaded once per process.
     const ApiLoadResult loaded = loadCorvaneLibraryByName();

@@ -14,6 +14,10 @@ namespace parvex::py {
 // The loaded library; raises parvex.LibraryNotFound when it cannot be had.
 Adapter& library();
 
+// Why the library's last call on this thread failed, in its words with what to do; empty
+// when it has no reason (an unplugged adapter) or does not tell (a vendor's library).
+std::string lastLibraryFailure();
+
 // The file the library was loaded from ("" when it is not loaded or unknown).
 std::string libraryPath();
 

@@ -41,6 +41,22 @@ def test_a_second_adapter_that_is_not_there(simulated_adapter):
         parvex.Adapter(1)
 
 
+@pytest.mark.parametrize("mode", [0o755, 0o750, 0o701])
+def test_a_state_folder_open_to_others_is_named_with_its_fix(simulated_adapter, mode):
+    # A plain mkdir makes 0755: the library refuses it, and the exception says why and how.
+    folder = os.environ["CORVANEX_SIM_STATE_DIR"]
+    os.chmod(folder, mode)
+    with pytest.raises(parvex.NotPlugged) as caught:
+        parvex.Adapter()
+    message = str(caught.value)
+    assert "adapter 0 cannot be opened" in message
+    assert f"{folder} is open to other users (mode 0{mode:o})" in message
+    assert f'run "chmod 700 {folder}"' in message
+    os.chmod(folder, 0o700)
+    with parvex.Adapter() as adapter:  # mended, it opens
+        assert adapter.i2c.transfer(0x50, write=b"\x00", read=1) == b"\xFF"
+
+
 def stub_classes():
     stubs = ast.parse((Path(parvex.__file__).parent / "_parvex.pyi").read_text())
     return {node.name: node for node in stubs.body if isinstance(node, ast.ClassDef)}
