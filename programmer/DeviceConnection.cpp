@@ -116,10 +116,15 @@ QString DeviceConnection::start() {
     setRelayTarget(this);
     registered_ = adapter_->Corvane_SetDeviceNotify(index_, "", notifyRoutine) != 0;
     setOpen(adapter_->Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE);
-    if (!registered_)
-        return tr("The adapter library does not report plugging in and pulling out; "
-                  "the window may not follow the adapter.");
-    return {};
+    const QString reason = open_ ? QString() : lastCallFailure();
+    const QString notFollowed =
+        registered_ ? QString()
+                    : tr("The adapter library does not report plugging in and pulling out; "
+                         "the window may not follow the adapter.");
+    if (reason.isEmpty())
+        return notFollowed;
+    const QString cannotOpen = tr("The adapter could not be opened: %1").arg(reason);
+    return notFollowed.isEmpty() ? cannotOpen : cannotOpen + QStringLiteral("\n\n") + notFollowed;
 }
 
 void DeviceConnection::setBusy(bool busy) {
@@ -156,7 +161,13 @@ void DeviceConnection::applyPending() {
     const bool opened = adapter_->Corvane_OpenDevice(index_) != CORVANE_INVALID_HANDLE;
     setOpen(opened);
     if (!opened)
-        emit openFailed();
+        emit openFailed(lastCallFailure());
+}
+
+// Read right after the failed call, on the same thread: the library keeps it per thread.
+// A bus has its own words (BusDiagnostics); the library's are for the library's adapter.
+QString DeviceConnection::lastCallFailure() const {
+    return library_ && !bus_ ? QString::fromStdString(library_->lastCallFailure()) : QString();
 }
 
 void DeviceConnection::setOpen(bool open) {

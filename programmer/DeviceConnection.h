@@ -56,14 +56,16 @@ public:
 
 signals:
     void stateChanged(bool open);
-    // The adapter was plugged in but could not be opened.
-    void openFailed();
+    // The adapter was plugged in but could not be opened; `reason` is the library's words
+    // on why and what to do, empty when it does not tell.
+    void openFailed(const QString& reason);
     void busyChanged(bool busy);
 
 private:
     void applyPending();
     void setOpen(bool open);
     QString moveTo(std::unique_ptr<Adapter> bus, uint32_t index);
+    QString lastCallFailure() const;
 
     Adapter& libraryAdapter_;
     Adapter* adapter_; // the library's, or bus_

@@ -59,10 +59,14 @@ MainWindow::MainWindow(DeviceConnection& connection, QWidget* parent)
     setAcceptDrops(true);
     buildWidgets();
     connect(&connection_, &DeviceConnection::stateChanged, this, &MainWindow::updateState);
-    connect(&connection_, &DeviceConnection::openFailed, this, [this] {
-        failed(tr("Open"), connection_.onBus()
-                               ? tr("The bus came back but could not be opened.")
-                               : tr("The adapter was plugged in but could not be opened."));
+    connect(&connection_, &DeviceConnection::openFailed, this, [this](const QString& reason) {
+        if (connection_.onBus())
+            failed(tr("Open"), tr("The bus came back but could not be opened."));
+        else if (reason.isEmpty())
+            failed(tr("Open"), tr("The adapter was plugged in but could not be opened."));
+        else
+            failed(tr("Open"),
+                   tr("The adapter was plugged in but could not be opened: %1").arg(reason));
     });
     connect(source_, &SourceChooser::switched, this, [this](const QString& problem) {
         updateState();

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ProgrammerTest;
 
 namespace {
@@ -90,6 +92,8 @@ private slots:
     void compareWithChip();
     void refusesImageLargerThanChip();
     void plugStateFollowsAdapter();
+    void folderOpenToOthersIsNamedWithItsFix_data();
+    void folderOpenToOthersIsNamedWithItsFix();
     void progressAndCancel();
     void unplugDuringWrite();
     void engineFailuresNameThePlace_data();
@@ -485,6 +489,35 @@ void TestProgrammerChip::plugStateFollowsAdapter() {
     QTRY_COMPARE(w.boxes.boxes.size(), 1);
     QVERIFY(w.boxes.boxes[0].text.contains(QStringLiteral("could not be opened")));
     QCOMPARE(plug->text(), QStringLiteral("Adapter pulled out"));
+    QVERIFY(!button(w, "readButton")->isEnabled());
+}
+
+void TestProgrammerChip::folderOpenToOthersIsNamedWithItsFix_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("plain mkdir") << 0755;
+    QTest::newRow("group only") << 0750;
+    QTest::newRow("others search only") << 0701;
+}
+
+// A state folder the library refuses: the box at start says why and what to do.
+void TestProgrammerChip::folderOpenToOthersIsNamedWithItsFix() {
+    QFETCH(int, mode);
+    const QByteArray folder = qgetenv("CORVANEX_SIM_STATE_DIR");
+    QVERIFY(!folder.isEmpty());
+    const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+    QCOMPARE(::chmod(folder.constData(), mode_t(mode)), 0);
+    Window w;
+    QCOMPARE(w.boxes.boxes.size(), 1);
+    const QString text = w.boxes.boxes[0].text;
+    const QString dir = QString::fromLocal8Bit(folder);
+    QVERIFY2(text.startsWith(QStringLiteral("The adapter could not be opened: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("is open to other users (mode 0%1)")
+                               .arg(QString::number(mode, 8))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("run \"chmod 700 %1\"").arg(dir)), qPrintable(text));
+    QCOMPARE(w.boxes.boxes[0].title, QStringLiteral("Open failed"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("plugState"))->text(),
+             QStringLiteral("Adapter pulled out"));
     QVERIFY(!button(w, "readButton")->isEnabled());
 }
 

@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ProgrammerTest;
 
 class TestProgrammerLanguage : public QObject {
@@ -124,6 +126,24 @@ private slots:
         // No English words left: only chip names, hexadecimal and NAK are Latin letters.
         const QRegularExpression english(QStringLiteral("[A-Za-z][a-z]{2,}"));
         QVERIFY2(!line.contains(english), qPrintable(line));
+    }
+
+    // The library's reason stays in its own words (English), inside a Chinese sentence:
+    // the command that mends the folder reads the same in every language.
+    void folderOpenToOthersSaysWhyInChinese() {
+        const QByteArray folder = qgetenv("CORVANEX_SIM_STATE_DIR");
+        QVERIFY(!folder.isEmpty());
+        sim().reset();
+        const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+        Window w;
+        QCOMPARE(w.boxes.boxes.size(), 1);
+        const MessageBoxRecord box = w.boxes.boxes[0];
+        QCOMPARE(box.title, QStringLiteral("打开失败"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("无法打开适配器：")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("run \"chmod 700 %1\"")
+                                       .arg(QString::fromLocal8Bit(folder))),
+                 qPrintable(box.text));
     }
 };
 

@@ -148,6 +148,10 @@
             <source>The adapter library does not report plugging in and pulling out; the window may not follow the adapter.</source>
             <translation>适配器接口库不报告插拔事件；窗口可能无法跟随适配器状态。</translation>
         </message>
+        <message>
+            <source>The adapter could not be opened: %1</source>
+            <translation>无法打开适配器：%1</translation>
+        </message>
     </context>
     <context>
         <name>EngineMessages</name>
@@ -412,6 +416,10 @@
         <message>
             <source>The adapter was plugged in but could not be opened.</source>
             <translation>适配器已插上，但无法打开。</translation>
+        </message>
+        <message>
+            <source>The adapter was plugged in but could not be opened: %1</source>
+            <translation>适配器已插上，但无法打开：%1</translation>
         </message>
         <message>
             <source>Address %1H</source>
