@@ -12,6 +12,7 @@
 #include "OtherPage.h"
 #include "SheetTestSupport.h"
 #include "resource.h"
+#include "testing/StderrCapture.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using corvanex::sim::SimControl;
 
@@ -106,6 +109,7 @@ private slots:
 
     void startWithoutAdapter();
     void startWithAdapter();
+    void refusedStateFolderIsExplainedOnStderr();
     void startUpAndShutDownOrder();
     void removalOnStreamPageThenEepromPageOpened();
     void attachWhileOnlyFirstPageShown();
@@ -172,6 +176,29 @@ void SheetAppTest::startWithoutAdapter() {
              (std::vector<std::string>{"Corvane_OpenDevice", "Corvane_SetDeviceNotify",
                                        "Corvane_CloseDevice", "Corvane_SetDeviceNotify"}));
     QCOMPARE(calls[0].result, int64_t{CORVANE_INVALID_HANDLE});
+}
+
+// A state folder open to other users: the sheet is what it is for an adapter that cannot
+// be reached, and the library's line on stderr says why and what to do.
+void SheetAppTest::refusedStateFolderIsExplainedOnStderr() {
+    const QByteArray folder = qgetenv("CORVANEX_SIM_STATE_DIR");
+    QVERIFY(!folder.isEmpty());
+    const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+    QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    Testing::StderrCapture err;
+    RecordedLibrary library;
+    BoxRecorder log;
+    runProgram([&] {
+        QCOMPARE(g_pSheet->windowTitle(), kPulledOut);
+        QVERIFY(!host()->m_bOpen);
+        QVERIFY(disabled(g_pageOther, IDC_BYTE_READ));
+    });
+    QVERIFY(log.boxes.empty());
+    const QString text = QString::fromStdString(err.text());
+    QVERIFY2(text.contains(QStringLiteral("libCorvaneX: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("open to other users (mode 0755): run \"chmod 700 %1\"")
+                               .arg(QString::fromLocal8Bit(folder))),
+             qPrintable(text));
 }
 
 void SheetAppTest::startWithAdapter() {

@@ -10,6 +10,7 @@
 #include "Module1.h"
 #include "TabbedTestSupport.h"
 #include "frmMain.h"
+#include "testing/StderrCapture.h"
 #include "testing/UiChecks.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@
 #include <limits>
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace TabbedTest;
 using UiChecks::NoOverride;
@@ -270,6 +273,31 @@ private slots:
         QCOMPARE(f.boxes.texts(), QStringList{QStringLiteral("请输入读取长度！")});
         QCOMPARE(f.library.operations(), QStringList{"Corvane_CloseDevice"});
         checkDeviceControls(f.form, false);
+    }
+
+    // A state folder open to other users: the window is what it is for an adapter that
+    // cannot be reached, and the library's line on stderr says why and what to do.
+    void refusedStateFolderIsExplainedOnStderr() {
+        const QByteArray folder = qgetenv("CORVANEX_SIM_STATE_DIR");
+        QVERIFY(!folder.isEmpty());
+        const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+        Testing::StderrCapture err;
+        RecordedLibrary library;
+        BoxRecorder boxes;
+        frmMain form;
+        form.Form_Load();
+        const QString text = QString::fromStdString(err.text());
+        QVERIFY2(text.contains(QStringLiteral("libCorvaneX: ")), qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral("open to other users (mode 0755): run \"chmod 700 %1\"")
+                              .arg(QString::fromLocal8Bit(folder))),
+            qPrintable(text));
+        // Its own text, as for any library that refuses the routine; the reason is on stderr.
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("设置设备插拔通知失败")});
+        QCOMPARE(Module1::DevOpened, Module1::False);
+        checkDeviceControls(form, false);
+        form.close();
     }
 
     void registrationFailureWarns() {
