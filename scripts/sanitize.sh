@@ -34,7 +34,8 @@ cmake --build "$build"
 # installed program with the sanitizers cannot find it (the build tree's, beside the
 # program, is found by its path).
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+ctest --test-dir "$build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" \
+    --timeout 600 \
     --label-exclude '^packaging$' \
     --exclude-regex '^dist\.(runpath|configure_programs_only|completion|metadata_texts)$' \
     || status=$?

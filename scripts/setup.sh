@@ -4,6 +4,7 @@
 # Safe to run again: it installs only what is missing.
 #   setup.sh [CMAKE ARGUMENTS...]             everything: programs, tests, benchmarks
 #   setup.sh --programs [CMAKE ARGUMENTS...]  the programs and the simulated adapter only
+# Ninja compiles on every core; CMAKE_BUILD_PARALLEL_LEVEL=N limits it to N jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,9 +86,9 @@ if $programs_only; then
     # All that the install rules need (packaging/): the programs, the library, the
     # Python module, the manual pages..., so that the README's Installing commands work
     # after this build too.
-    cmake --build "$build_dir" --parallel --target parvex_installable
+    cmake --build "$build_dir" --target parvex_installable
 else
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
         -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"
-    cmake --build "$build_dir" --parallel
+    cmake --build "$build_dir"
 fi
