@@ -42,9 +42,6 @@ function(parvex_add_fuzz_libraries prefix)
     add_library(${prefix}_cli STATIC ${root}/toolbox/Numbers.cpp ${root}/toolbox/IntelHex.cpp
         ${root}/toolbox/SRecord.cpp ${root}/toolbox/ImageRecords.cpp)
     target_include_directories(${prefix}_cli PUBLIC ${root}/toolbox)
-
-    set_target_properties(${prefix}_support ${prefix}_tabs ${prefix}_sheet ${prefix}_sim
-        ${prefix}_cli PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # Adds fuzz target name's harness and what it drives (from the libraries of prefix) to
@@ -53,5 +50,4 @@ function(parvex_add_fuzz_harness target name prefix)
     string(REGEX MATCH "^[a-z]+" group ${name})
     target_sources(${target} PRIVATE ${PARVEX_FUZZ_DIR}/${name}.cpp)
     target_link_libraries(${target} PRIVATE ${prefix}_${group} ${prefix}_support)
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
