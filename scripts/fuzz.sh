@@ -19,8 +19,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$build/CMakeCache.txt"; then
     rm -rf "$build"
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPARVEX_FUZZ=ON >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null # clang (CMakePresets.json)
 cmake --build "$build" --target fuzz_targets
 
 if (($#)); then

@@ -9,12 +9,10 @@ cd "$(dirname "$0")/.."
 build="${ASAN_BUILD_DIR:-build-asan}"
 root=$PWD
 
-# Debug: -O0 builds fastest, and the tests spend their time waiting on the event loop,
-# not computing.
-# Without the benchmarks: they are measured in the optimised build, and each runs there
-# once as a test.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARVEX_SANITIZE=ON \
-    -DPARVEX_BENCHMARKS=OFF
+# CMakePresets.json's asan. Debug: -O0 builds fastest, and the tests spend their time
+# waiting on the event loop, not computing. Without the benchmarks: they are measured in
+# the optimised build, and each runs there once as a test.
+cmake --preset asan -B "$build"
 logs="$root/$build/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -88,7 +88,6 @@ if $programs_only; then
     # after this build too.
     cmake --build "$build_dir" --target parvex_installable
 else
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-        -DBUILD_TESTING=ON -DPARVEX_BENCHMARKS=ON "$@"
+    cmake --preset default -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
     cmake --build "$build_dir"
 fi
