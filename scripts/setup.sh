@@ -4,13 +4,18 @@
 # Safe to run again: it installs only what is missing.
 #   setup.sh [CMAKE ARGUMENTS...]             everything: programs, tests, benchmarks
 #   setup.sh --programs [CMAKE ARGUMENTS...]  the programs and the simulated adapter only
+#   setup.sh [--programs] --list-packages     prints the packages it would install, one a line
 # Ninja compiles on every core; CMAKE_BUILD_PARALLEL_LEVEL=N limits it to N jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-programs_only=false
+programs_only=false list_only=false
 if [ "${1:-}" = --programs ]; then
     programs_only=true
+    shift
+fi
+if [ "${1:-}" = --list-packages ]; then
+    list_only=true
     shift
 fi
 
@@ -26,6 +31,7 @@ packages=(
     fonts-wqy-microhei          # renders the programs' Chinese texts
     pybind11-dev python3-dev    # the Python module parvex, for Debian's python3
     qt6-l10n-tools qt6-tools-dev   # Qt Linguist's lrelease: parvex-programmer's translations
+    file dpkg-dev               # the README's cpack -G DEB (CPackDeb and dpkg-shlibdeps)
 )
 # What the tests, benchmarks and checks need on top.
 test_packages=(
@@ -35,14 +41,18 @@ test_packages=(
     desktop-file-utils          # validates the launchers
     appstream                   # validates the AppStream data
     bash-completion             # runs the completions of parvex-cli and corvanex-sim in tests
-    file dpkg-dev               # cpack's .deb with dpkg-shlibdeps
     lintian                     # checks the .deb
     clang                       # libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
     llvm                        # llvm-symbolizer: sanitizer reports with file and line
+    lld                         # links the test programs in less than half the time
     python3-pytest              # the Python module's tests
     fonts-noto-cjk fonts-wqy-zenhei   # the other CJK fonts the package accepts (tests/fonts)
 )
 $programs_only || packages+=("${test_packages[@]}")
+if $list_only; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -66,6 +66,17 @@ if [ "$rc" -ne 0 ]; then
     exit 1
 fi
 
+# The tools that the Installing commands run come with the quick start's packages: one
+# that only the test set-up installs would be missing on a newcomer's machine (CPack's
+# .deb needs file and dpkg-shlibdeps).
+programs_packages=$("$source/scripts/setup.sh" --programs --list-packages)
+for tool in cmake cpack file dpkg-shlibdeps; do
+    path=$(command -v "$tool") || { fail "$tool is not installed"; continue; }
+    package=$(dpkg -S "$(realpath "$path")" 2>/dev/null | sed -n 's/^\([^:]*\)\(:[^:]*\)\?: .*/\1/p' | head -1)
+    grep -qx "${package:-?}" <<<"$programs_packages" ||
+        fail "$tool comes with the package ${package:-?}, which scripts/setup.sh --programs does not install"
+done
+
 # The programs, the library and the manual pages are installed below the prefix.
 root=$work/root/usr/local
 for program in Parvex_Tabs Parvex parvex-cli corvanex-sim; do
