@@ -245,6 +245,14 @@ deb)
         [ ! -f "$tmp/control/$script" ] || ! grep -q ldconfig "$tmp/control/$script" ||
             fail "$script calls ldconfig"
     done
+    # The Python module's bytecode is made at install and removed with the package, so
+    # that a purge leaves no __pycache__ behind.
+    if dpkg-deb -c "$deb" | grep -q '/dist-packages/parvex/__init__\.py$'; then
+        grep -q '^ *py3compile -p parvex$' "$tmp/control/postinst" 2>/dev/null ||
+            fail "postinst does not compile the Python module (py3compile)"
+        grep -q '^ *py3clean -p parvex$' "$tmp/control/prerm" 2>/dev/null ||
+            fail "prerm does not remove the Python module's bytecode (py3clean)"
+    fi
     dpkg-deb -x "$deb" "$tmp/unpacked"
     check_tree "$tmp/unpacked$prefix"
     check_python "$tmp/unpacked$prefix"

@@ -81,8 +81,10 @@ done
 root=$work/root/usr/local
 for program in Parvex_Tabs Parvex parvex-cli corvanex-sim; do
     [ -x "$root/bin/$program" ] || fail "$program not installed"
-    compgen -G "$root/share/man/man1/$program.1*" >/dev/null || fail "no manual page of $program installed"
+    [ -f "$root/share/man/man1/$program.1.gz" ] || fail "no compressed manual page of $program installed"
 done
+uncompressed=$(find "$root/share/man" -type f ! -name '*.gz')
+[ -z "$uncompressed" ] || fail "manual pages installed uncompressed: $uncompressed"
 compgen -G "$root/lib/*/parvex/libCorvaneX.so" >/dev/null || fail "libCorvaneX.so not installed"
 debs=("$work"/build/package/*.deb)
 if [ -f "${debs[0]}" ]; then
