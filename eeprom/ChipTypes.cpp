@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The type table and the part names.
+// Chip types found by their names and by the part names of the makers.
 #include "ChipTypes.h"
 
-#include "EepromTypes.h"
-
-#include <array>
 #include <cctype>
 
 namespace parvex::eeprom {
 
 namespace {
-
-constexpr std::array<ChipType, corvane::eepromTypeCount> table = [] {
-    std::array<ChipType, corvane::eepromTypeCount> types{};
-    for (int i = 0; i < corvane::eepromTypeCount; ++i) {
-        const corvane::EepromType& t = corvane::eepromTypes[i];
-        types[static_cast<size_t>(i)] = {t.name,         t.capacity,  t.pageSize,
-                                         t.addressBytes, t.blockBits, static_cast<uint32_t>(i)};
-    }
-    return types;
-}();
 
 bool consume(std::string_view& text, std::string_view prefix) {
     if (text.substr(0, prefix.size()) != prefix)
@@ -29,10 +16,6 @@ bool consume(std::string_view& text, std::string_view prefix) {
 }
 
 } // namespace
-
-std::span<const ChipType> chipTypes() {
-    return table;
-}
 
 const ChipType* findChipType(std::string_view nameOrAlias) {
     std::string upper;
@@ -73,7 +56,7 @@ const ChipType* findChipType(std::string_view nameOrAlias) {
     if (!text.empty() && text[0] != '-')
         return nullptr;
     // 1025 and 1026 parts put their block bit where the table's types do not.
-    for (const ChipType& type : table)
+    for (const ChipType& type : chipTypes())
         if (type.name.substr(3) == size)
             return &type;
     return nullptr;

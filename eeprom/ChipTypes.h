@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The 13 chip types of the library's EEPROM operations, and the part names people know
-// them by (AT24C02, 24LC256, M24C64, CAT24C512 ...).
+// The engine's names for the chip types of the library's EEPROM operations (the one table
+// in EepromTypes.h), and the part names people know them by (AT24C02, 24LC256, M24C64,
+// CAT24C512 ...).
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include "EepromTypes.h"
+
 #include <string>
 #include <string_view>
 
 namespace parvex::eeprom {
 
-struct ChipType {
-    std::string_view name; // "24C02"
-    uint32_t capacity;     // bytes
-    uint32_t pageSize;     // bytes one write can hold before it wraps within the page
-    int addressBytes;      // cell address bytes after the device address (1 or 2)
-    int blockBits;         // high address bits carried in the device address
-    uint32_t libraryType;  // the library's EEPROM type number (CORVANE_24C02 ...)
-    bool operator==(const ChipType& other) const { return libraryType == other.libraryType; }
-};
-
-// All 13, smallest first; chipTypes()[n].libraryType == n.
-std::span<const ChipType> chipTypes();
+using corvane::ChipType;
+using corvane::chipTypes;
 
 // "24C02" in any case, or a maker's part name for the same memory: a prefix AT, CAT, M,
 // BR or FM, the family 24C, 24LC, 24AA, 24FC, 24CS or 24CW, the size (02, 256, and M01,

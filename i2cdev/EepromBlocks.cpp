@@ -22,7 +22,7 @@ struct Framing {
 };
 
 // The device address with the chip's block bits, and the cell address bytes.
-Framing frame(const corvane::EepromType& type, uint32_t address) {
+Framing frame(const corvane::ChipType& type, uint32_t address) {
     const int shift = 8 * type.addressBytes;
     const uint32_t block = (address >> shift) & ((1u << type.blockBits) - 1);
     Framing f{static_cast<uint8_t>(corvane::eepromBaseAddress | block), {}};
@@ -73,10 +73,10 @@ CorvaneBool LinuxI2cAdapter::Corvane_ReadEEPROM(uint32_t, uint32_t eepromType,
                                                 uint32_t startAddress, uint32_t length,
                                                 uint8_t* buffer) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (eepromType >= corvane::eepromTypeCount)
+    if (eepromType >= corvane::chipTypeCount)
         return fail(BusFault::NotSupported, EINVAL, 0,
                     "no EEPROM type " + std::to_string(eepromType));
-    const corvane::EepromType& type = corvane::eepromTypes[eepromType];
+    const corvane::ChipType& type = corvane::chipTypes()[eepromType];
     const uint64_t end = uint64_t(startAddress) + length;
     if (end > type.capacity)
         return fail(BusFault::NotSupported, EINVAL, 0,
@@ -99,10 +99,10 @@ CorvaneBool LinuxI2cAdapter::Corvane_WriteEEPROM(uint32_t, uint32_t eepromType,
                                                  uint32_t startAddress, uint32_t length,
                                                  const uint8_t* buffer) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (eepromType >= corvane::eepromTypeCount)
+    if (eepromType >= corvane::chipTypeCount)
         return fail(BusFault::NotSupported, EINVAL, 0,
                     "no EEPROM type " + std::to_string(eepromType));
-    const corvane::EepromType& type = corvane::eepromTypes[eepromType];
+    const corvane::ChipType& type = corvane::chipTypes()[eepromType];
     const uint64_t end = uint64_t(startAddress) + length;
     if (end > type.capacity)
         return fail(BusFault::NotSupported, EINVAL, 0,

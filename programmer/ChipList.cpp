@@ -35,20 +35,10 @@ uint32_t pageSize(int index) {
 }
 
 QStringList aliases(int index) {
-    // Parts from the makers' catalogues; the 4 Mbit type has no common part.
-    static const char* const parts[][3] = {
-        {"AT24C01", "24LC01B", "M24C01"},   {"AT24C02", "24LC02B", "M24C02"},
-        {"AT24C04", "24LC04B", "M24C04"},   {"AT24C08", "24LC08B", "M24C08"},
-        {"AT24C16", "24LC16B", "M24C16"},   {"AT24C32", "24LC32A", "M24C32"},
-        {"AT24C64", "24LC64", "M24C64"},    {"AT24C128", "24LC128", "24AA128"},
-        {"AT24C256", "24LC256", "24AA256"}, {"AT24C512", "24LC512", "CAT24C512"},
-        {"AT24CM01", nullptr, nullptr},     {"AT24CM02", nullptr, nullptr},
-        {nullptr, nullptr, nullptr},
-    };
     QStringList list;
-    for (const char* part : parts[qBound(0, index, count() - 1)])
-        if (part)
-            list << QString::fromLatin1(part);
+    for (std::string_view part : type(index).parts)
+        if (!part.empty())
+            list << QString::fromLatin1(part.data(), qsizetype(part.size()));
     return list;
 }
 

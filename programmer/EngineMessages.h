@@ -8,9 +8,13 @@
 
 #include <cstdint>
 
+namespace corvane {
+struct ChipType;
+} // namespace corvane
+
 namespace parvex::eeprom {
 class EepromError;
-struct ChipType;
+using corvane::ChipType;
 } // namespace parvex::eeprom
 
 namespace EngineMessages {

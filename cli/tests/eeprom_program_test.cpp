@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 using EepromCommands = CliTest;
 
 TEST_F(EepromCommands, AWholeChipReadEqualsTheSimulatorsSaveForEveryType) {
-    for (int type = 0; type < corvane::eepromTypeCount; ++type) {
-        const std::string name(corvane::eepromTypes[type].name);
+    for (int type = 0; type < corvane::chipTypeCount; ++type) {
+        const std::string name(corvane::chipTypes()[type].name);
         SCOPED_TRACE(name);
         fitChip(type, 100 + type);
         const ProgramResult saved = runSim({"save", file("saved.bin").string()});
@@ -31,7 +31,7 @@ TEST_F(EepromCommands, AWholeChipReadEqualsTheSimulatorsSaveForEveryType) {
         ASSERT_EQ(read.status, 0) << read.err;
         EXPECT_EQ(read.out, "");
         const auto bytes = readBytes(file("read.bin"));
-        EXPECT_EQ(bytes.size(), corvane::eepromTypes[type].capacity);
+        EXPECT_EQ(bytes.size(), corvane::chipTypes()[type].capacity);
         EXPECT_TRUE(bytes == readBytes(file("saved.bin")));
         // As cp and > make a new file: 0666 less the umask.
         const mode_t mask = ::umask(0);
@@ -56,7 +56,7 @@ TEST_F(EepromCommands, WriteAndVerifyRandomData) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string type(corvane::eepromTypes[row.type].name);
+        const std::string type(corvane::chipTypes()[row.type].name);
         sim().setChipType(row.type);
         const auto data = randomBytes(row.size, static_cast<unsigned>(row.size));
         const uint32_t start =

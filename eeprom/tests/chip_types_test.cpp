@@ -50,6 +50,9 @@ TEST(ChipTypes, TheTableIsTheLibrarysNumbering) {
         EXPECT_EQ(t.libraryType, i);
         EXPECT_EQ(t.capacity, capacity *= 2) << t.name;
         EXPECT_EQ(findChipType(t.name), &t);
+        for (std::string_view part : t.parts)
+            if (!part.empty())
+                EXPECT_EQ(findChipType(part), &t) << part;
         EXPECT_LE(t.capacity, 1u << (8 * t.addressBytes + t.blockBits)) << t.name;
     }
 }

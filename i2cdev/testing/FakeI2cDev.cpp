@@ -8,8 +8,7 @@
 
 namespace parvex::i2cdev::testing {
 
-FakeEeprom::FakeEeprom(const corvane::EepromType& type)
-    : memory(type.capacity, 0xFF), type_(type) {}
+FakeEeprom::FakeEeprom(const corvane::ChipType& type) : memory(type.capacity, 0xFF), type_(type) {}
 
 bool FakeEeprom::start(uint8_t device7, bool read) {
     if (busyStarts > 0) {
@@ -59,7 +58,7 @@ void FakeEeprom::stop() {
 }
 
 FakeEeprom& FakeBus::fitEeprom(int libraryType) {
-    const auto& type = corvane::eepromTypes[libraryType];
+    const auto& type = corvane::chipTypes()[libraryType];
     auto chip = std::make_shared<FakeEeprom>(type);
     for (uint8_t block = 0; block < (1u << type.blockBits); ++block)
         devices[static_cast<uint8_t>(0x50 | block)] = chip;

@@ -31,7 +31,7 @@ public:
 // write that wraps within its page at the stop, and an address counter.
 class FakeEeprom : public FakeDevice {
 public:
-    explicit FakeEeprom(const corvane::EepromType& type);
+    explicit FakeEeprom(const corvane::ChipType& type);
 
     std::vector<uint8_t> memory;
     int busyStarts = 0;       // starts still refused by the write cycle under way
@@ -45,7 +45,7 @@ public:
     void stop() override;
 
 private:
-    corvane::EepromType type_;
+    corvane::ChipType type_;
     uint32_t counter_ = 0;
     uint32_t block_ = 0;
     uint32_t cell_ = 0;

@@ -8,6 +8,7 @@ BytesLike = Union[bytes, bytearray, memoryview]
 Progress = Optional[Callable[[int, int], object]]
 
 __version__: str
+eeprom_types: tuple[str, ...]
 
 class WriteReport(TypedDict):
     bytes: int

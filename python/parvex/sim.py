@@ -38,6 +38,7 @@ from pathlib import Path
 from dataclasses import dataclass, field
 from typing import Any
 
+from . import _parvex
 from .errors import Error
 
 __all__ = ["Simulator", "find_command", "status", "plug", "unplug", "fit", "load", "save",
@@ -45,9 +46,8 @@ __all__ = ["Simulator", "find_command", "status", "plug", "unplug", "fit", "load
            "fail_open", "short_count", "nak_address", "nak_byte", "clear_faults", "trace",
            "trace_show", "trace_vcd", "devices", "eeprom_types", "TraceEntry"]
 
-# The chips the simulator can fit, by their type numbers 0 ... 12.
-eeprom_types = ("24C01", "24C02", "24C04", "24C08", "24C16", "24C32", "24C64", "24C128",
-                "24C256", "24C512", "24C1024", "24C2048", "24C4096")
+# The chips the simulator can fit, by their type numbers 0 ... 12: the engine's table.
+eeprom_types: tuple[str, ...] = _parvex.eeprom_types
 
 _COMMAND = "corvanex-sim"
 

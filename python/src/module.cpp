@@ -4,6 +4,7 @@
 #include "AdapterObject.h"
 #include "Bus.h"
 #include "EepromObject.h"
+#include "EepromTypes.h"
 #include "I2cHelpers.h"
 #include "ImageFiles.h"
 #include "Library.h"
@@ -12,9 +13,25 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <string>
+#include <vector>
+
+namespace {
+
+// The names of the chip types by their type numbers, from the one table.
+pybind11::tuple eepromTypeNames() {
+    std::vector<std::string> names;
+    for (const corvane::ChipType& type : corvane::chipTypes())
+        names.emplace_back(type.name);
+    return pybind11::tuple(pybind11::cast(names));
+}
+
+} // namespace
+
 PYBIND11_MODULE(_parvex, m) {
     m.doc() = "The compiled core of parvex; use the package parvex.";
     m.attr("__version__") = PARVEX_VERSION;
+    m.attr("eeprom_types") = eepromTypeNames();
     parvex::py::bindBus(m);
     parvex::py::bindAdapter(m);
     parvex::py::bindEeprom(m);

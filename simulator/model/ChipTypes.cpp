@@ -8,7 +8,7 @@ namespace corvanex::sim {
 
 std::optional<int> parseChipType(std::string_view text) {
     for (int type = 0; type < chipTypeCount; ++type) {
-        const std::string_view name = chipTypes[type].name;
+        const std::string_view name = chipTypes()[type].name;
         bool same = name.size() == text.size();
         for (size_t i = 0; same && i < name.size(); ++i)
             same = std::toupper(static_cast<unsigned char>(text[i])) == name[i];

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The 24-series EEPROMs the adapter can address, indexed by the EEPROM type number of the
-// library's interface (0 = 24C01 ... 12 = 24C4096). The table itself is shared with the
-// command-line tool through adapter/EepromTypes.h.
+// The simulator's names for the chip types of the one table in EepromTypes.h (0 = 24C01 ...
+// 12 = 24C4096), and the names the control command accepts for them.
 #pragma once
 
 #include "EepromTypes.h"
@@ -12,17 +11,11 @@
 
 namespace corvanex::sim {
 
-using ChipType = corvane::EepromType;
-
-inline constexpr int chipTypeCount = corvane::eepromTypeCount;
-inline constexpr const auto& chipTypes = corvane::eepromTypes;
-
-inline constexpr bool isChipType(int64_t type) {
-    return type >= 0 && type < chipTypeCount;
-}
-inline constexpr const ChipType& chipType(int type) {
-    return chipTypes[type];
-}
+using corvane::ChipType;
+using corvane::chipType;
+using corvane::chipTypeCount;
+using corvane::chipTypes;
+using corvane::isChipType;
 
 // "24C02", "24c02" or "1"; nothing for anything else.
 std::optional<int> parseChipType(std::string_view text);

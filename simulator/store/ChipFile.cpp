@@ -259,8 +259,8 @@ void ChipFile::readWhole(ChipImage& chip) {
     const ssize_t headRead = preadAll(fd.get(), head, sizeof head, 0);
     if (headRead < 0)
         throw SimError(systemError("Cannot read the simulated adapter's file", path_, errno));
-    if (size < chipHeaderSize + chipTypes[0].capacity ||
-        size > chipHeaderSize + chipTypes[chipTypeCount - 1].capacity)
+    if (size < chipHeaderSize + chipTypes()[0].capacity ||
+        size > chipHeaderSize + chipTypes()[chipTypeCount - 1].capacity)
         throw corrupt("its size does not match any chip");
     if (std::memcmp(head, anyChipMagic, sizeof anyChipMagic) == 0 &&
         std::memcmp(head, chipMagic, sizeof chipMagic) != 0)
