@@ -109,11 +109,12 @@ TEST_P(RecoveryTest, neitherReusesNorSkips) {
     std::vector<uint64_t> voided;
     std::map<uint64_t, int> seen;
     for (const auto& l : logLines()) {
-        if (l["serial"].is_null())
+        // A line without a serial (a note of the restart) has nothing to count.
+        if (!l.contains("serial") || l["serial"].is_null())
             continue;
         ++seen[l["serial"].get<uint64_t>()];
-        if (l["station"] == "restart") {
-            EXPECT_EQ(l["result"], "void");
+        if (l.value("station", "") == "restart") {
+            EXPECT_EQ(l.value("result", ""), "void");
             voided.push_back(l["serial"]);
         }
     }
