@@ -22,7 +22,7 @@ namespace {
 
 struct Stations {
     std::vector<std::unique_ptr<i2cdev::LinuxI2cAdapter>> buses;
-    std::vector<production::StationSpec> specs;
+    std::vector<production::StationConfig> configs;
     std::vector<std::string> names;
 };
 
@@ -31,14 +31,14 @@ Stations stationsOf(const Request& r, Adapter& library) {
     for (uint32_t device : r.produceDevices) {
         char name[32];
         std::snprintf(name, sizeof name, "adapter %X", device);
-        s.specs.push_back({name, &library, device});
+        s.configs.push_back({name, &library, device});
     }
     for (int bus : r.produceBuses) {
         s.buses.push_back(std::make_unique<i2cdev::LinuxI2cAdapter>(bus, r.force));
-        s.specs.push_back({i2cdev::busPath(bus), s.buses.back().get(), 0});
+        s.configs.push_back({i2cdev::busPath(bus), s.buses.back().get(), 0});
     }
-    for (const auto& spec : s.specs)
-        s.names.push_back(spec.name);
+    for (const auto& config : s.configs)
+        s.names.push_back(config.name);
     return s;
 }
 
@@ -95,7 +95,7 @@ nlohmann::json runProduce(const Request& r, Adapter& library,
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    production::runStations(stations.specs, *batch, stop,
+    production::runStations(stations.configs, *batch, stop,
                             [&](const production::StationStatus& s) { display.update(s); });
     ended = true;
     watcher.join();

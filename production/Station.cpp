@@ -17,11 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 class StationLoop {
 public:
-    StationLoop(const StationSpec& spec, Batch& batch, const std::atomic<bool>& stop,
+    StationLoop(const StationConfig& config, Batch& batch, const std::atomic<bool>& stop,
                 const StatusListener& listener, const StationTiming& timing)
-        : spec_(spec), batch_(batch), stop_(stop), listener_(listener), timing_(timing),
+        : config_(config), batch_(batch), stop_(stop), listener_(listener), timing_(timing),
           type_(*batch.job().chip) {
-        status_.name = spec.name;
+        status_.name = config.name;
     }
 
     void run() {
@@ -62,7 +62,7 @@ private:
 
     bool connect() {
         try {
-            connection_.emplace(*spec_.adapter, spec_.device);
+            connection_.emplace(*config_.adapter, config_.device);
             return true;
         } catch (const eeprom::EepromError&) {
             set(StationState::NoAdapter);
@@ -73,7 +73,7 @@ private:
 
     bool answers() {
         try {
-            return eeprom::detail::answers(*spec_.adapter, spec_.device,
+            return eeprom::detail::answers(*config_.adapter, config_.device,
                                            eeprom::detail::deviceAddressOf(type_, 0), 1);
         } catch (const eeprom::EepromError&) {
             return false;
@@ -107,7 +107,7 @@ private:
         status_.done = status_.total = 0;
         set(StationState::Programming);
         UnitRecord line;
-        line.station = spec_.name;
+        line.station = config_.name;
         if (!typeFits(line)) {
             finish(line, started, StationState::Refused);
             return;
@@ -121,7 +121,7 @@ private:
         line.fields = unit.fields;
         line.checksum = unit.checksum;
         try {
-            eeprom::Eeprom chip(*spec_.adapter, spec_.device, type_);
+            eeprom::Eeprom chip(*config_.adapter, config_.device, type_);
             chip.write(unit.image, {}, progress());
             line.result = "pass";
             finish(line, started, StationState::Pass);
@@ -136,7 +136,7 @@ private:
     // one refused before a serial is spent on it.
     bool typeFits(UnitRecord& line) {
         try {
-            const auto verdict = eeprom::checkType(*spec_.adapter, spec_.device, type_);
+            const auto verdict = eeprom::checkType(*config_.adapter, config_.device, type_);
             if (verdict.fit != eeprom::TypeFit::Contradicted)
                 return true;
             line.cause = "wrong type: " + verdict.reason;
@@ -189,7 +189,7 @@ private:
             listener_(status_);
     }
 
-    const StationSpec& spec_;
+    const StationConfig& config_;
     Batch& batch_;
     const std::atomic<bool>& stop_;
     const StatusListener& listener_;
@@ -226,17 +226,17 @@ const char* stationStateName(StationState state) {
     return "?";
 }
 
-void runStation(const StationSpec& spec, Batch& batch, const std::atomic<bool>& stop,
+void runStation(const StationConfig& config, Batch& batch, const std::atomic<bool>& stop,
                 const StatusListener& listener, const StationTiming& timing) {
-    StationLoop(spec, batch, stop, listener, timing).run();
+    StationLoop(config, batch, stop, listener, timing).run();
 }
 
-void runStations(const std::vector<StationSpec>& stations, Batch& batch,
+void runStations(const std::vector<StationConfig>& stations, Batch& batch,
                  const std::atomic<bool>& stop, const StatusListener& listener,
                  const StationTiming& timing) {
     std::vector<std::thread> threads;
-    for (const auto& spec : stations)
-        threads.emplace_back([&, spec] { runStation(spec, batch, stop, listener, timing); });
+    for (const auto& config : stations)
+        threads.emplace_back([&, config] { runStation(config, batch, stop, listener, timing); });
     for (auto& thread : threads)
         thread.join();
 }

@@ -57,7 +57,7 @@ struct StationTiming {
     int goneAfter = 5;                  // silences in a row that make it gone
 };
 
-struct StationSpec {
+struct StationConfig {
     std::string name; // "adapter 0", "/dev/i2c-1"
     Adapter* adapter;
     uint32_t device; // the adapter's index (0 for a Linux bus)
@@ -68,12 +68,12 @@ using StatusListener = std::function<void(const StationStatus&)>;
 // Runs one station until `stop` (a unit under way is finished first), the batch is
 // complete, or the batch cannot record (Halted). `listener` is called on the station's
 // thread at each change.
-void runStation(const StationSpec& spec, Batch& batch, const std::atomic<bool>& stop,
+void runStation(const StationConfig& config, Batch& batch, const std::atomic<bool>& stop,
                 const StatusListener& listener, const StationTiming& timing = {});
 
 // Every station on a thread of its own; returns when all have ended. `listener` must be
 // safe to call from several threads at once.
-void runStations(const std::vector<StationSpec>& stations, Batch& batch,
+void runStations(const std::vector<StationConfig>& stations, Batch& batch,
                  const std::atomic<bool>& stop, const StatusListener& listener,
                  const StationTiming& timing = {});
 

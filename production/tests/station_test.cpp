@@ -114,25 +114,26 @@ TEST_F(StationTest, threeStationsThroughInsertsRemovalsUnplugsAndFaults) {
     Batch batch(job_, log());
     Board board;
     std::atomic<bool> stop{false};
-    std::vector<StationSpec> specs;
+    std::vector<StationConfig> configs;
     for (uint32_t d = 0; d < 3; ++d)
-        specs.push_back({"adapter " + std::to_string(d), adapter_.get(), d});
-    std::thread gang(
-        [&] { runStations(specs, batch, stop, [&](const StationStatus& s) { board.update(s); }); });
+        configs.push_back({"adapter " + std::to_string(d), adapter_.get(), d});
+    std::thread gang([&] {
+        runStations(configs, batch, stop, [&](const StationStatus& s) { board.update(s); });
+    });
 
     std::mt19937 random(27);
     std::map<uint64_t, std::string> passed; // serial -> station
     for (int round = 0; round < 6; ++round) {
         std::vector<unsigned> before(3);
         for (uint32_t d = 0; d < 3; ++d) {
-            before[d] = results(board.await(specs[d].name, waiting));
+            before[d] = results(board.await(configs[d].name, waiting));
             if (random() % 3 == 0)
                 device(d).failNextTransfers(1 + random() % 3);
             insert(d);
         }
         if (round == 2) { // pulled out while the others work, and put back
             device(1).unplug();
-            board.await(specs[1].name, [](const StationStatus& s) {
+            board.await(configs[1].name, [](const StationStatus& s) {
                 return s.state == StationState::NoAdapter || s.state == StationState::Fail ||
                        s.state == StationState::Pass || s.state == StationState::Refused;
             });
@@ -140,10 +141,10 @@ TEST_F(StationTest, threeStationsThroughInsertsRemovalsUnplugsAndFaults) {
         }
         for (uint32_t d = 0; d < 3; ++d) {
             const auto done = board.await(
-                specs[d].name, [&](const StationStatus& s) { return results(s) > before[d]; });
+                configs[d].name, [&](const StationStatus& s) { return results(s) > before[d]; });
             if (done.state == StationState::Pass) {
                 ASSERT_TRUE(done.serial);
-                passed[*done.serial] = specs[d].name;
+                passed[*done.serial] = configs[d].name;
                 expectProgrammed(d, *done.serial);
             }
             device(d).failNextTransfers(0);
@@ -191,13 +192,13 @@ TEST_F(StationTest, aFailedUnitIsNotTriedAgainUntilTakenAway) {
     Batch batch(job_, log());
     Board board;
     std::atomic<bool> stop{false};
-    const StationSpec spec{"adapter 0", adapter_.get(), 0};
+    const StationConfig config{"adapter 0", adapter_.get(), 0};
     std::thread station(
-        [&] { runStation(spec, batch, stop, [&](const StationStatus& s) { board.update(s); }); });
-    board.await(spec.name, waiting);
+        [&] { runStation(config, batch, stop, [&](const StationStatus& s) { board.update(s); }); });
+    board.await(config.name, waiting);
     device(0).setWriteProtect(true); // the chip takes the bytes and keeps none
     insert(0);
-    const auto failed = board.await(spec.name, [](const StationStatus& s) { return s.failed; });
+    const auto failed = board.await(config.name, [](const StationStatus& s) { return s.failed; });
     EXPECT_EQ(failed.state, StationState::Fail);
     EXPECT_EQ(failed.serial, 1000u);
     EXPECT_NE(failed.cause.find("mismatch"), std::string::npos) << failed.cause;
@@ -205,10 +206,10 @@ TEST_F(StationTest, aFailedUnitIsNotTriedAgainUntilTakenAway) {
     // Left in the socket, it is not tried again: taken away and put back, it is a new
     // unit with the next serial, not a third.
     device(0).setNakAddress(0x50);
-    board.await(spec.name, waiting);
+    board.await(config.name, waiting);
     EXPECT_EQ(batch.nextSerial(), 1001u);
     insert(0);
-    const auto done = board.await(spec.name, [](const StationStatus& s) { return s.passed; });
+    const auto done = board.await(config.name, [](const StationStatus& s) { return s.passed; });
     EXPECT_EQ(done.serial, 1001u);
     expectProgrammed(0, 1001);
     stop = true;
@@ -219,12 +220,12 @@ TEST_F(StationTest, aChipOfAnotherTypeIsRefusedWithoutASerial) {
     Batch batch(job_, log());
     Board board;
     std::atomic<bool> stop{false};
-    const StationSpec spec{"adapter 0", adapter_.get(), 0};
+    const StationConfig config{"adapter 0", adapter_.get(), 0};
     fitChip(6, 5); // a 24C64 with contents that show its two address bytes
     std::thread station(
-        [&] { runStation(spec, batch, stop, [&](const StationStatus& s) { board.update(s); }); });
+        [&] { runStation(config, batch, stop, [&](const StationStatus& s) { board.update(s); }); });
     device(0).setNakAddress(std::nullopt);
-    const auto refused = board.await(spec.name, [](const StationStatus& s) { return s.refused; });
+    const auto refused = board.await(config.name, [](const StationStatus& s) { return s.refused; });
     EXPECT_EQ(refused.state, StationState::Refused);
     EXPECT_EQ(refused.serial, std::nullopt);
     EXPECT_EQ(batch.nextSerial(), 1000u);
