@@ -69,18 +69,30 @@ bool LinuxI2cAdapter::writePage(uint8_t device7, const std::vector<uint8_t>& mes
     return send(page) && awaitAcknowledge(device7);
 }
 
+const corvane::ChipType* LinuxI2cAdapter::blockType(uint32_t eepromType, uint32_t startAddress,
+                                                    uint32_t length, const char* what) {
+    if (eepromType >= corvane::chipTypeCount) {
+        fail(BusFault::NotSupported, EINVAL, 0, "no EEPROM type " + std::to_string(eepromType));
+        return nullptr;
+    }
+    const corvane::ChipType& type = corvane::chipTypes()[eepromType];
+    if (uint64_t(startAddress) + length > type.capacity) {
+        fail(BusFault::NotSupported, EINVAL, 0,
+             std::string("a ") + what + " past the end of the " + std::string(type.name));
+        return nullptr;
+    }
+    return &type;
+}
+
 CorvaneBool LinuxI2cAdapter::Corvane_ReadEEPROM(uint32_t, uint32_t eepromType,
                                                 uint32_t startAddress, uint32_t length,
                                                 uint8_t* buffer) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (eepromType >= corvane::chipTypeCount)
-        return fail(BusFault::NotSupported, EINVAL, 0,
-                    "no EEPROM type " + std::to_string(eepromType));
-    const corvane::ChipType& type = corvane::chipTypes()[eepromType];
+    const corvane::ChipType* known = blockType(eepromType, startAddress, length, "read");
+    if (!known)
+        return false;
+    const corvane::ChipType& type = *known;
     const uint64_t end = uint64_t(startAddress) + length;
-    if (end > type.capacity)
-        return fail(BusFault::NotSupported, EINVAL, 0,
-                    "a read past the end of the " + std::string(type.name));
     const uint64_t block = uint64_t(1) << (8 * type.addressBytes);
     for (uint64_t a = startAddress; a < end;) {
         const uint64_t b = unitEnd(a, end, block);
@@ -99,14 +111,11 @@ CorvaneBool LinuxI2cAdapter::Corvane_WriteEEPROM(uint32_t, uint32_t eepromType,
                                                  uint32_t startAddress, uint32_t length,
                                                  const uint8_t* buffer) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (eepromType >= corvane::chipTypeCount)
-        return fail(BusFault::NotSupported, EINVAL, 0,
-                    "no EEPROM type " + std::to_string(eepromType));
-    const corvane::ChipType& type = corvane::chipTypes()[eepromType];
+    const corvane::ChipType* known = blockType(eepromType, startAddress, length, "write");
+    if (!known)
+        return false;
+    const corvane::ChipType& type = *known;
     const uint64_t end = uint64_t(startAddress) + length;
-    if (end > type.capacity)
-        return fail(BusFault::NotSupported, EINVAL, 0,
-                    "a write past the end of the " + std::string(type.name));
     for (uint64_t a = startAddress; a < end;) {
         const uint64_t b = unitEnd(a, end, type.pageSize);
         Framing f = frame(type, static_cast<uint32_t>(a));

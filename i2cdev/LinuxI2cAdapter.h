@@ -26,6 +26,7 @@
 
 #include "Adapter.h"
 #include "BusDiagnostics.h"
+#include "EepromTypes.h"
 #include "LinuxCalls.h"
 
 #include <chrono>
@@ -103,6 +104,10 @@ private:
     bool openFailed(int error);
     bool succeed();
     bool fail(BusFault fault, int error, uint8_t device7, const std::string& message);
+    // The type of an EEPROM block call, once the range lies within it; nullptr (the failure
+    // set) for an unknown type or a `what` ("read", "write") past its end.
+    const corvane::ChipType* blockType(uint32_t eepromType, uint32_t startAddress, uint32_t length,
+                                       const char* what);
     bool noParallelPort(uint32_t* length);
     // Sends the messages, at most 42 to an ioctl, after checking that no driver claims
     // their addresses.
